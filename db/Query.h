@@ -1,0 +1,156 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "db/DateTime.h"
+
+namespace orbex::db {
+
+class Database;
+
+enum class FieldType {
+    Unknown,
+    Integer,   // 32-bit
+    LargeInt,  // 64-bit
+    Float,
+    Text,
+    Memo,      // long text
+    Boolean,
+    Date,
+    Time,
+    DateTime,
+    Blob,
+};
+
+enum class ParamType { Unknown, Date, Float, Text };
+
+// A named statement parameter; each name is bound once however often it stands in the
+// statement. Names match without regard to case.
+class Param
+{
+public:
+    QString name() const { return m_name; }
+    ParamType type() const { return m_type; }
+    bool isNull() const { return m_value.isNull(); }
+    QVariant value() const { return m_value; }
+
+    void setAsDate(DateTime value);
+    void setAsFloat(double value);
+    void setAsString(const QString& value);
+    void clear(); // NULL, type kept
+
+    explicit Param(const QString& name = {}) : m_name(name) {}
+
+private:
+    QString m_name;
+    ParamType m_type = ParamType::Unknown;
+    QVariant m_value;
+};
+
+// One column of the current row. Reads are cheap: values come straight from the driver's
+// current row unless the field holds a local edit.
+class Field
+{
+public:
+    virtual ~Field() = default;
+
+    virtual QString fieldName() const = 0;
+    virtual int index() const = 0;
+    virtual FieldType dataType() const = 0;
+
+    virtual QString displayLabel() const = 0;
+    virtual void setDisplayLabel(const QString& label) = 0;
+    virtual bool isVisible() const = 0;
+    virtual void setVisible(bool visible) = 0;
+
+    virtual bool isNull() const = 0;
+    virtual QVariant value() const = 0; // invalid QVariant for NULL; DateTime as double days
+    virtual double asFloat() const = 0;  // NULL gives 0
+    virtual qint32 asInteger() const = 0;
+    virtual qint64 asLargeInt() const = 0;
+    virtual QString asString() const = 0; // NULL gives ""
+    virtual DateTime asDateTime() const = 0;
+    virtual QByteArray asBlob() const = 0;
+    // The text a grid shows: dates as dd/mm/yyyy (time added unless midnight), numbers
+    // without grouping in the user's locale, NULL as "".
+    virtual QString displayText() const = 0;
+
+    // A local edit of the current row's value; it never reaches the database.
+    virtual void setValue(const QVariant& value) = 0;
+};
+
+// A statement on a named connection, with named parameters and record navigation.
+// Rows are fetched from the server as they are read, never all at once; rows already
+// read are kept (so first() and prior() work) unless the query is unidirectional.
+class Query : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Query(QObject* parent = nullptr);
+    ~Query() override;
+
+    void setDatabaseName(const QString& alias); // resolved on open, case-insensitively
+    QString databaseName() const;
+
+    // The statement as lines (joined with newlines when sent). Changing it closes the query
+    // and rebuilds the parameter list, keeping values of names that remain.
+    QStringList sql() const;
+    void setSql(const QStringList& lines);
+    void addSql(const QString& line);
+    void clearSql();
+
+    int paramCount() const;
+    Param& param(int index);
+    Param& paramByName(const QString& name);   // DatabaseError when absent
+    Param* findParam(const QString& name);
+
+    void open();     // runs a statement that returns rows; positioned on the first
+    void execSql();  // runs a statement that returns none
+    void close();
+    bool isActive() const;
+    int rowsAffected() const;
+
+    // Navigation.
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const;
+    int recNo() const; // 1-based; 0 when empty
+    void moveTo(int recNo);
+    // Rows fetched so far, or all of them after last().
+    int recordCount() const;
+
+    void setUniDirectional(bool on); // no row cache: first() after next() is refused
+    bool isUniDirectional() const;
+
+    int fieldCount() const;
+    Field& field(int index);
+    Field& fieldByName(const QString& name); // DatabaseError when absent
+    Field* findField(const QString& name);
+
+    // Runs after every successful open.
+    void setAfterOpen(std::function<void(Query&)> hook);
+
+    Database* database() const;
+
+signals:
+    void opened();
+    void closed();
+    void rowChanged(); // current row moved
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace orbex::db
