@@ -1,0 +1,587 @@
+#include "report/Layout.h"
+
+#include <algorithm>
+
+#include "report/Format.h"
+#include "report/Pipeline.h"
+#include "report/ReportError.h"
+#include "report/TextMetrics.h"
+
+namespace orbex::report {
+
+namespace {
+constexpr double kEpsilon = 1e-6;
+}
+
+struct Layouter::PreparedItem
+{
+    const Item* item = nullptr;
+    int slot = -1;      // data field
+    int total = -1;     // total state
+    quint16 style = 0;
+    quint32 image = 0;
+};
+
+struct Layouter::PreparedBand
+{
+    const Band* band = nullptr;
+    std::vector<PreparedItem> items;
+    bool wraps = false;
+};
+
+struct Layouter::TotalState
+{
+    TotalKind kind;
+    int slot;
+    int resetLevel; // -1: never
+    double sum = 0;
+    qint64 count = 0;
+};
+
+struct Layouter::BandInstance
+{
+    DisplayList list;
+    double height = 0;
+    int outlineLevel = 0;
+    QString outlineTitle;
+};
+
+Layouter::Layouter(const ReportDefinition& definition, DataPipeline* pipeline)
+    : m_def(definition), m_pipeline(pipeline)
+{
+}
+
+Layouter::~Layouter() = default;
+
+quint16 Layouter::styleFor(const QFont& font, const QColor& color)
+{
+    const QFont prepared = TextMetrics::prepare(font);
+    for (size_t i = 0; i < m_doc->styles.size(); ++i) {
+        const TextStyle& s = m_doc->styles[i];
+        if (s.font == prepared && s.color == color)
+            return quint16(i);
+    }
+    auto metrics = std::make_unique<TextMetrics>(prepared);
+    TextStyle style;
+    style.font = prepared;
+    style.color = color;
+    style.ascentMm = metrics->ascentMm();
+    style.heightMm = metrics->lineHeightMm();
+    m_doc->styles.push_back(style);
+    m_metrics.push_back(std::move(metrics));
+    return quint16(m_doc->styles.size() - 1);
+}
+
+int Layouter::slotFor(const QString& field)
+{
+    for (int i = 0; i < m_slotFields.size(); ++i) {
+        if (m_slotFields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    const int index = m_pipeline ? m_pipeline->fieldIndex(field) : -1;
+    if (index < 0)
+        throw ReportError(QStringLiteral("O campo %1 do relatório não existe nos dados.").arg(field));
+    m_slotFields << field;
+    m_slotIndex.push_back(index);
+    return int(m_slotFields.size() - 1);
+}
+
+void Layouter::prepareBand(const Band& band, PreparedBand& out)
+{
+    out.band = &band;
+    out.items.clear();
+    out.wraps = false;
+    if (!band.isVisible())
+        return;
+    for (const auto& owned : band.items()) {
+        const Item& item = *owned;
+        if (!item.visible)
+            continue;
+        PreparedItem p;
+        p.item = &item;
+        switch (item.kind) {
+        case ItemKind::DataField:
+            p.slot = slotFor(item.field);
+            p.style = styleFor(item.font, item.color);
+            break;
+        case ItemKind::Label:
+        case ItemKind::SystemValue:
+            p.style = styleFor(item.font, item.color);
+            break;
+        case ItemKind::Total: {
+            p.style = styleFor(item.font, item.color);
+            TotalState t{item.totalKind, item.field.isEmpty() ? -1 : slotFor(item.field), -1};
+            const auto& groups = m_def.groups();
+            for (size_t g = 0; g < groups.size(); ++g) {
+                if (groups[g].get() == item.resetGroup)
+                    t.resetLevel = int(g);
+            }
+            p.total = int(m_totals.size());
+            m_totals.push_back(t);
+            break;
+        }
+        case ItemKind::Image:
+            if (item.image.isNull())
+                continue;
+            p.image = quint32(m_doc->images.size());
+            m_doc->images.push_back(item.image);
+            break;
+        default:
+            break;
+        }
+        if (item.wordWrap
+            && (item.kind == ItemKind::Label || item.kind == ItemKind::DataField
+                || item.kind == ItemKind::Total))
+            out.wraps = true;
+        out.items.push_back(p);
+    }
+}
+
+void Layouter::start()
+{
+    m_doc = std::make_shared<Document>();
+    m_doc->setup = m_def.page;
+    m_doc->locale = m_def.locale;
+    m_doc->printedAt = QDateTime::currentDateTime();
+    m_metrics.clear();
+    m_bands.clear();
+    m_totals.clear();
+    m_slotFields.clear();
+    m_slotIndex.clear();
+    m_groupHeaders.clear();
+    m_groupFooters.clear();
+    m_breakSlots.clear();
+    m_outlineSlots.clear();
+    m_pending.clear();
+    m_pendingHeight = 0;
+    m_keepLevel = -1;
+    m_buffering = false;
+    m_rowsSeen = false;
+    m_page.reset();
+    m_done = false;
+
+    auto prepare = [this](const Band& band) {
+        m_bands.push_back(std::make_unique<PreparedBand>());
+        prepareBand(band, *m_bands.back());
+        return m_bands.back().get();
+    };
+    m_pageHeader = prepare(m_def.pageHeader);
+    m_pageFooter = prepare(m_def.pageFooter);
+    m_detail = prepare(m_def.detail);
+    m_summary = prepare(m_def.summary);
+    for (const auto& group : m_def.groups()) {
+        m_groupHeaders.push_back(prepare(group->header()));
+        m_groupFooters.push_back(prepare(group->footer()));
+        m_breakSlots.push_back(slotFor(group->breakField()));
+        m_outlineSlots.push_back(group->outline
+                                     ? slotFor(group->outlineField.isEmpty() ? group->breakField()
+                                                                             : group->outlineField)
+                                     : -1);
+    }
+    m_current.assign(m_slotFields.size(), QVariant());
+    m_previous.assign(m_slotFields.size(), QVariant());
+
+    const QSizeF size = m_def.page.pageSizeMm();
+    m_contentTop = m_def.page.topMm + (m_pageHeader->band->isVisible() ? m_def.pageHeader.heightMm() : 0);
+    m_contentBottom = size.height() - m_def.page.bottomMm
+        - (m_pageFooter->band->isVisible() ? m_def.pageFooter.heightMm() : 0);
+    if (m_contentBottom - m_contentTop < 1.0)
+        throw ReportError(QStringLiteral("As margens e os cabeçalhos não deixam espaço na página."));
+
+    if (m_pipeline)
+        m_pipeline->first();
+    m_started = true;
+}
+
+void Layouter::run()
+{
+    while (step()) {
+    }
+}
+
+bool Layouter::step()
+{
+    if (!m_started)
+        start();
+    if (m_done)
+        return false;
+    const size_t before = m_doc->pages.size();
+    while (!m_done && m_doc->pages.size() == before) {
+        if (!m_page)
+            startPage();
+        if (!m_pipeline || m_pipeline->eof())
+            finish();
+        else
+            processRow();
+    }
+    return true;
+}
+
+void Layouter::readRow()
+{
+    for (size_t i = 0; i < m_slotIndex.size(); ++i)
+        m_current[i] = m_pipeline->value(m_slotIndex[i]);
+}
+
+void Layouter::processRow()
+{
+    readRow();
+    const int groups = int(m_groupHeaders.size());
+    int level = 0;
+    if (m_rowsSeen) {
+        level = groups;
+        for (int g = 0; g < groups; ++g) {
+            if (m_current[m_breakSlots[g]] != m_previous[m_breakSlots[g]]) {
+                level = g;
+                break;
+            }
+        }
+        for (int g = groups - 1; g >= level; --g)
+            closeGroup(g);
+    }
+    for (int g = level; g < groups; ++g)
+        openGroup(g);
+
+    for (TotalState& t : m_totals) {
+        if (t.slot < 0) {
+            ++t.count;
+            continue;
+        }
+        const QVariant& v = m_current[t.slot];
+        if (v.isNull() || !v.isValid())
+            continue;
+        ++t.count;
+        if (t.kind == TotalKind::Sum)
+            t.sum += v.toDouble();
+    }
+    emitBand(*m_detail, m_current);
+    std::swap(m_previous, m_current);
+    m_rowsSeen = true;
+    m_pipeline->next();
+}
+
+void Layouter::openGroup(int level)
+{
+    for (TotalState& t : m_totals) {
+        if (t.resetLevel == level) {
+            t.sum = 0;
+            t.count = 0;
+        }
+    }
+    const Group& group = *m_def.groups()[level];
+    if (group.keepTogether && m_keepLevel < 0) {
+        m_keepLevel = level;
+        m_buffering = true;
+    }
+    QString title;
+    if (m_outlineSlots[level] >= 0)
+        title = DisplayFormat::value(m_current[m_outlineSlots[level]], QString(), m_doc->locale);
+    emitBand(*m_groupHeaders[level], m_current, m_outlineSlots[level] >= 0 ? level + 1 : 0, title);
+}
+
+void Layouter::closeGroup(int level)
+{
+    emitBand(*m_groupFooters[level], m_previous);
+    if (level == m_keepLevel) {
+        flushPending(true);
+        m_keepLevel = -1;
+        m_buffering = false;
+    }
+}
+
+void Layouter::finish()
+{
+    if (m_rowsSeen) {
+        for (int g = int(m_groupHeaders.size()) - 1; g >= 0; --g)
+            closeGroup(g);
+    }
+    flushPending(false);
+    emitBand(*m_summary, m_previous);
+    finishPage();
+    m_doc->complete = true;
+    m_done = true;
+}
+
+QString Layouter::itemText(const PreparedItem& p, const std::vector<QVariant>& row) const
+{
+    const Item& item = *p.item;
+    switch (item.kind) {
+    case ItemKind::Label:
+        return item.text;
+    case ItemKind::DataField:
+        return DisplayFormat::value(row[p.slot], item.format, m_doc->locale);
+    case ItemKind::Total: {
+        const TotalState& t = m_totals[p.total];
+        if (t.kind == TotalKind::Count)
+            return DisplayFormat::value(QVariant(t.count), item.format, m_doc->locale);
+        return DisplayFormat::number(t.sum, item.format, m_doc->locale);
+    }
+    case ItemKind::SystemValue:
+        switch (item.system) {
+        case SystemValueKind::PrintDateTime:
+            return DisplayFormat::dateTime(m_doc->printedAt, item.format);
+        case SystemValueKind::PrintDate:
+            return DisplayFormat::dateTime(m_doc->printedAt,
+                                           item.format.isEmpty() ? QStringLiteral("dd/mm/yyyy")
+                                                                 : item.format);
+        case SystemValueKind::PrintTime:
+            return DisplayFormat::dateTime(m_doc->printedAt,
+                                           item.format.isEmpty() ? QStringLiteral("hh:nn:ss")
+                                                                 : item.format);
+        default:
+            return QString();
+        }
+    default:
+        return QString();
+    }
+}
+
+void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row, BandInstance& out)
+{
+    out.list = DisplayList();
+    out.height = band.band->heightMm();
+    const double left = m_def.page.leftMm;
+
+    // Word-wrapped texts first: how far each grows decides where the items below it go.
+    struct Wrapped
+    {
+        size_t index;
+        QStringList lines;
+        double growth;
+    };
+    std::vector<Wrapped> wrapped;
+    double maxGrowth = 0;
+    if (band.wraps) {
+        for (size_t i = 0; i < band.items.size(); ++i) {
+            const PreparedItem& p = band.items[i];
+            const ItemKind kind = p.item->kind;
+            if (!p.item->wordWrap
+                || (kind != ItemKind::Label && kind != ItemKind::DataField && kind != ItemKind::Total))
+                continue;
+            const TextMetrics& m = *m_metrics[p.style];
+            Wrapped w{i, m.wrap(itemText(p, row), p.item->rect.width()), 0};
+            w.growth = std::max(0.0, w.lines.size() * m.lineHeightMm() - p.item->rect.height());
+            maxGrowth = std::max(maxGrowth, w.growth);
+            wrapped.push_back(std::move(w));
+        }
+        out.height += maxGrowth;
+    }
+    auto shiftFor = [&](const Item& item) {
+        double shift = 0;
+        for (const Wrapped& w : wrapped) {
+            const Item& source = *band.items[w.index].item;
+            if (&source != &item && item.rect.top() >= source.rect.bottom() - kEpsilon)
+                shift = std::max(shift, w.growth);
+        }
+        return shift;
+    };
+
+    size_t nextWrapped = 0;
+    for (size_t i = 0; i < band.items.size(); ++i) {
+        const PreparedItem& p = band.items[i];
+        const Item& item = *p.item;
+        const double dy = wrapped.empty() ? 0.0 : shiftFor(item);
+        const float x = float(left + item.rect.left());
+        const float y = float(item.rect.top() + dy);
+        const float w = float(item.rect.width());
+        const float h = float(item.rect.height());
+        switch (item.kind) {
+        case ItemKind::Label:
+        case ItemKind::DataField:
+        case ItemKind::Total: {
+            const TextMetrics& m = *m_metrics[p.style];
+            QStringList lines;
+            if (nextWrapped < wrapped.size() && wrapped[nextWrapped].index == i)
+                lines = wrapped[nextWrapped++].lines;
+            else
+                lines << m.fit(itemText(p, row), w, item.alignment);
+            double baseline = y + m.ascentMm();
+            for (const QString& line : lines) {
+                const double width = m.widthMm(line);
+                double tx = x;
+                if (item.alignment & Qt::AlignRight)
+                    tx = x + w - width;
+                else if (item.alignment & Qt::AlignHCenter)
+                    tx = x + (w - width) / 2;
+                out.list.addText(float(tx), float(baseline), float(width), p.style, line);
+                baseline += m.lineHeightMm();
+            }
+            break;
+        }
+        case ItemKind::SystemValue:
+            if (item.system == SystemValueKind::PageNumber
+                || item.system == SystemValueKind::PageNumberOfCount) {
+                out.list.placeholders.push_back(
+                    {QRectF(x, y, w, h), p.style, item.alignment, item.system, item.text});
+            } else {
+                const TextMetrics& m = *m_metrics[p.style];
+                const QString text = m.fit(itemText(p, row), w, item.alignment);
+                const double width = m.widthMm(text);
+                double tx = x;
+                if (item.alignment & Qt::AlignRight)
+                    tx = x + w - width;
+                else if (item.alignment & Qt::AlignHCenter)
+                    tx = x + (w - width) / 2;
+                out.list.addText(float(tx), float(y + m.ascentMm()), float(width), p.style, text);
+            }
+            break;
+        case ItemKind::Line:
+            if (item.rect.height() > item.rect.width())
+                out.list.lines.push_back({x, y, x, y + h, float(item.lineWidthPt), item.color.rgba()});
+            else
+                out.list.lines.push_back({x, y, x + w, y, float(item.lineWidthPt), item.color.rgba()});
+            break;
+        case ItemKind::Shape:
+            out.list.rects.push_back({x, y, w, h, item.fill.rgba(),
+                                      item.outline.isValid() ? item.outline.rgba() : QRgb(0),
+                                      float(item.lineWidthPt)});
+            break;
+        case ItemKind::Image:
+            out.list.images.push_back({x, y, w, h, p.image, item.imageMode});
+            break;
+        case ItemKind::CheckBox:
+            out.list.checks.push_back({x, y, w, h, item.checked});
+            break;
+        }
+    }
+}
+
+void Layouter::emitBand(const PreparedBand& band, const std::vector<QVariant>& row, int outlineLevel,
+                        const QString& outlineTitle)
+{
+    if (!band.band->isVisible())
+        return;
+    BandInstance instance;
+    render(band, row, instance);
+    instance.outlineLevel = outlineLevel;
+    instance.outlineTitle = outlineTitle;
+    if (m_buffering) {
+        m_pendingHeight += instance.height;
+        m_pending.push_back(std::move(instance));
+        // Taller than a whole page: it cannot be kept together, so it flows normally.
+        if (m_pendingHeight > capacity() + kEpsilon) {
+            flushPending(false);
+            m_buffering = false;
+        }
+        return;
+    }
+    place(instance);
+}
+
+void Layouter::flushPending(bool keepTogether)
+{
+    if (m_pending.empty())
+        return;
+    if (keepTogether && !m_pageFresh && m_y + m_pendingHeight > m_contentBottom + kEpsilon) {
+        finishPage();
+        startPage();
+    }
+    for (BandInstance& band : m_pending)
+        place(band);
+    m_pending.clear();
+    m_pendingHeight = 0;
+}
+
+void Layouter::place(BandInstance& band)
+{
+    if (!m_page)
+        startPage();
+    if (m_y + band.height > m_contentBottom + kEpsilon && !m_pageFresh) {
+        finishPage();
+        startPage();
+    }
+    if (band.outlineLevel > 0)
+        m_page->outline.push_back({band.outlineLevel, float(m_y), band.outlineTitle});
+    // A band taller than the room of a whole page goes on in pieces, cut above the first
+    // command that does not fit, so no text line is split and nothing runs into the footer.
+    while (m_y + band.height > m_contentBottom + kEpsilon) {
+        const float room = float(m_contentBottom - m_y);
+        DisplayList fits;
+        DisplayList rest;
+        float cut = room;
+        for (const TextRun& t : band.list.texts) {
+            const TextStyle& s = m_doc->styles[t.style];
+            const float top = float(t.y - s.ascentMm);
+            if (top + s.heightMm > room)
+                cut = std::min(cut, top);
+        }
+        if (cut <= 0) // not even one line fits an empty page: cut through it
+            cut = room;
+        for (const TextRun& t : band.list.texts) {
+            const TextStyle& s = m_doc->styles[t.style];
+            const float top = float(t.y - s.ascentMm);
+            QStringView chars = QStringView(band.list.text).mid(t.offset, t.length);
+            if (top < cut)
+                fits.addText(t.x, t.y, t.width, t.style, chars);
+            else
+                rest.addText(t.x, t.y - cut, t.width, t.style, chars);
+        }
+        auto split = [&](auto member) {
+            for (auto c : band.list.*member) {
+                if (c.y < cut)
+                    (fits.*member).push_back(c);
+                else {
+                    c.y -= cut;
+                    (rest.*member).push_back(c);
+                }
+            }
+        };
+        split(&DisplayList::rects);
+        split(&DisplayList::images);
+        split(&DisplayList::checks);
+        for (LineCommand l : band.list.lines) {
+            if (l.y1 < cut)
+                fits.lines.push_back(l);
+            else {
+                l.y1 -= cut;
+                l.y2 -= cut;
+                rest.lines.push_back(l);
+            }
+        }
+        for (Placeholder p : band.list.placeholders) {
+            if (p.box.top() < cut)
+                fits.placeholders.push_back(p);
+            else {
+                p.box.translate(0, -cut);
+                rest.placeholders.push_back(p);
+            }
+        }
+        m_page->append(fits, float(m_y));
+        band.list = std::move(rest);
+        band.height = std::max(0.0, band.height - cut);
+        finishPage();
+        startPage();
+    }
+    m_page->append(band.list, float(m_y));
+    m_y += band.height;
+    m_pageFresh = false;
+}
+
+void Layouter::startPage()
+{
+    m_page = std::make_unique<Page>();
+    m_page->number = int(m_doc->pages.size()) + 1;
+    if (!m_rowsSeen && m_pipeline && !m_pipeline->eof())
+        readRow(); // the first page's header shows the first row
+    BandInstance header;
+    render(*m_pageHeader, m_rowsSeen ? m_previous : m_current, header);
+    if (m_pageHeader->band->isVisible())
+        m_page->append(header.list, float(m_def.page.topMm));
+    m_y = m_contentTop;
+    m_pageFresh = true;
+}
+
+void Layouter::finishPage()
+{
+    if (!m_page)
+        return;
+    if (m_pageFooter->band->isVisible()) {
+        BandInstance footer;
+        render(*m_pageFooter, m_rowsSeen ? m_previous : m_current, footer);
+        m_page->append(footer.list, float(m_contentBottom));
+    }
+    m_page->shrink();
+    m_doc->pages.push_back(std::move(m_page));
+}
+
+} // namespace orbex::report

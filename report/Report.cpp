@@ -1,0 +1,261 @@
+#include "report/Report.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "report/Layout.h"
+#include "report/PagePainter.h"
+#include "report/TextMetrics.h"
+#include "report/Viewer.h"
+
+namespace orbex::report {
+
+namespace {
+
+Report::PrintDialogHook& dialogHook()
+{
+    static Report::PrintDialogHook hook;
+    return hook;
+}
+
+bool defaultPrintDialog(QPrinter& printer, bool allowPrintToFile, int pageCount)
+{
+    QPrintDialog dialog(&printer);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, allowPrintToFile);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (pageCount > 0)
+        dialog.setMinMax(1, pageCount);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QPageLayout pageLayoutOf(const PageSetup& setup)
+{
+    return QPageLayout(QPageSize(setup.paperMm, QPageSize::Millimeter),
+                       setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+} // namespace
+
+Report::Report(QObject* parent)
+    : QObject(parent)
+{
+}
+
+Report::~Report()
+{
+    m_cancel = true;
+    for (const QPointer<Viewer>& viewer : std::as_const(m_viewers)) {
+        if (viewer && viewer->report() == this)
+            viewer->setReport(nullptr);
+    }
+}
+
+void Report::setDeviceType(const QString& device)
+{
+    m_deviceType = device;
+}
+
+void Report::setPrintDialogHook(PrintDialogHook hook)
+{
+    dialogHook() = std::move(hook);
+}
+
+void Report::attachViewer(Viewer* viewer)
+{
+    if (viewer && !m_viewers.contains(viewer))
+        m_viewers.append(viewer);
+}
+
+void Report::detachViewer(Viewer* viewer)
+{
+    m_viewers.removeAll(viewer);
+}
+
+QList<Viewer*> Report::viewers() const
+{
+    QList<Viewer*> list;
+    for (const QPointer<Viewer>& viewer : m_viewers) {
+        if (viewer)
+            list.append(viewer.data());
+    }
+    return list;
+}
+
+void Report::cancel()
+{
+    if (m_generating)
+        m_cancel = true;
+}
+
+void Report::generate()
+{
+    generatePages(false);
+}
+
+void Report::generatePages(bool interactive)
+{
+    if (m_generating)
+        return; // a second request from inside the event processing below
+    m_generating = true;
+    m_cancel = false;
+    QPointer<Report> alive(this);
+    try {
+        emit beforePrint();
+        if (m_beforePrint)
+            m_beforePrint(*this);
+        Layouter layouter(m_def, m_pipeline);
+        layouter.start();
+        m_doc = layouter.document();
+        emit generationStarted();
+        while (!m_cancel && layouter.step()) {
+            emit pagesGenerated(m_doc->pageCount());
+            if (interactive) {
+                QCoreApplication::processEvents();
+                if (!alive)
+                    return; // the owner went away while the pages were being made
+            }
+        }
+        m_doc->cancelled = m_cancel;
+    } catch (...) {
+        if (alive) {
+            m_generating = false;
+            if (m_doc && !m_doc->complete)
+                m_doc->cancelled = true;
+            emit generationFinished();
+        }
+        throw;
+    }
+    m_generating = false;
+    m_cancel = false;
+    emit generationFinished();
+}
+
+void Report::print()
+{
+    printToDevices();
+}
+
+void Report::printToDevices()
+{
+    if (m_generating)
+        return;
+    if (m_deviceType.compare(QLatin1String("printer"), Qt::CaseInsensitive) == 0) {
+        outputToPrinter(false);
+    } else if (m_deviceType.compare(QLatin1String("PDFFile"), Qt::CaseInsensitive) == 0) {
+        if (m_textFileName.isEmpty())
+            throw ReportError(QStringLiteral("Não foi informado o arquivo PDF do relatório."));
+        generatePages(!viewers().isEmpty());
+        if (m_doc && m_doc->complete)
+            writePdf(*m_doc, m_textFileName);
+    } else {
+        generatePages(!viewers().isEmpty());
+    }
+}
+
+void Report::printToPrinter()
+{
+    if (m_generating)
+        return;
+    outputToPrinter(true);
+}
+
+void Report::outputToPrinter(bool reuse)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_def.page.documentName);
+    printer.setPageLayout(pageLayoutOf(m_def.page));
+    printer.setFullPage(true);
+    const bool haveAll = reuse && m_doc && m_doc->complete;
+    if (m_showPrintDialog) {
+        const PrintDialogHook& hook = dialogHook();
+        const int known = haveAll ? m_doc->pageCount() : 0;
+        const bool accepted = hook ? hook(printer, m_allowPrintToFile, known)
+                                   : defaultPrintDialog(printer, m_allowPrintToFile, known);
+        if (!accepted)
+            return;
+    }
+    if (!haveAll) {
+        QPointer<Report> alive(this);
+        generatePages(!viewers().isEmpty());
+        if (!alive || !m_doc || !m_doc->complete)
+            return;
+    }
+    printDocument(*m_doc, printer);
+}
+
+void Report::writePdf(const Document& document, const QString& fileName)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(int(TextMetrics::kReferenceDpi));
+    writer.setPageLayout(pageLayoutOf(document.setup));
+    writer.setTitle(document.setup.documentName);
+    writer.setCreator(QStringLiteral("Orbex"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".")
+                              .arg(QFileInfo(fileName).absoluteFilePath()));
+    const PagePainter pages(document, writer.resolution() / 25.4, writer.logicalDpiY());
+    for (int n = 1; n <= document.pageCount(); ++n) {
+        if (n > 1)
+            writer.newPage();
+        pages.paint(painter, n);
+    }
+    if (!painter.end())
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".")
+                              .arg(QFileInfo(fileName).absoluteFilePath()));
+}
+
+void Report::printDocument(const Document& document, QPrinter& printer)
+{
+    printer.setFullPage(true);
+    int from = 1;
+    int to = document.pageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(from, printer.fromPage());
+        to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
+    }
+    if (from > to)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(QStringLiteral("Não foi possível iniciar a impressão."));
+    const PagePainter pages(document, printer.logicalDpiX() / 25.4, printer.logicalDpiY());
+    // Copies the printer cannot make itself are painted again.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    bool first = true;
+    for (int c = 0; c < copies; ++c) {
+        for (int n = from; n <= to; ++n) {
+            if (!first)
+                printer.newPage();
+            first = false;
+            pages.paint(painter, n);
+        }
+    }
+    painter.end();
+}
+
+QImage Report::renderPage(const Document& document, int number, double dpi)
+{
+    const QSizeF size = document.setup.pageSizeMm();
+    const double pxPerMm = dpi / 25.4;
+    QImage image(qRound(size.width() * pxPerMm), qRound(size.height() * pxPerMm),
+                 QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PagePainter(document, pxPerMm, image.logicalDpiY()).paint(painter, number);
+    painter.end();
+    return image;
+}
+
+} // namespace orbex::report

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "report/Model.h"
+#include "report/Page.h"
+#include "report/Pipeline.h"
+#include "report/ReportError.h"
+
+class QPrinter;
+
+namespace orbex::report {
+
+class Viewer;
+
+// A banded report: its layout (built in code, see ReportDefinition), the data pipeline it
+// prints, and the output device. print() lays the pages out as the rows stream from the
+// pipeline and sends them to the chosen device:
+//   "Screen"  – the attached viewer(s), which show page 1 as soon as it exists;
+//   "printer" – the print dialog (unless switched off), then the chosen printer;
+//   "PDFFile" – the file textFileName(), with no dialog.
+// Generation runs on the calling (GUI) thread; between pages it lets the event loop run so the
+// viewer stays live, and cancel() stops it at once. Failures (closed data, unknown field,
+// file that cannot be written) are ReportError exceptions.
+class Report : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Report(QObject* parent = nullptr);
+    ~Report() override;
+
+    // The layout. Build it before the first print; items may change between prints.
+    ReportDefinition& definition() { return m_def; }
+    const ReportDefinition& definition() const { return m_def; }
+    PageSetup& pageSetup() { return m_def.page; }
+    Band& pageHeader() { return m_def.pageHeader; }
+    Band& detail() { return m_def.detail; }
+    Band& summary() { return m_def.summary; }
+    Band& pageFooter() { return m_def.pageFooter; }
+    Group& addGroup(const QString& breakField) { return m_def.addGroup(breakField); }
+    Item* findItem(const QString& name) const { return m_def.findItem(name); }
+    void setLocale(const QLocale& locale) { m_def.locale = locale; }
+
+    // Not owned; it must outlive every print. It is rewound, never opened, by the report.
+    void setPipeline(DataPipeline* pipeline) { m_pipeline = pipeline; }
+    DataPipeline* pipeline() const { return m_pipeline; }
+
+    // Runs at the start of every generation, before the first row is read (also emitted as
+    // the beforePrint signal).
+    void setBeforePrint(std::function<void(Report&)> handler) { m_beforePrint = std::move(handler); }
+
+    void setDeviceType(const QString& device); // "Screen", "printer", "PDFFile"
+    QString deviceType() const { return m_deviceType; }
+    void setTextFileName(const QString& fileName) { m_textFileName = fileName; }
+    QString textFileName() const { return m_textFileName; }
+    void setAllowPrintToFile(bool allow) { m_allowPrintToFile = allow; }
+    bool allowPrintToFile() const { return m_allowPrintToFile; }
+    void setShowPrintDialog(bool show) { m_showPrintDialog = show; }
+    bool showPrintDialog() const { return m_showPrintDialog; }
+
+    // Generates to the chosen device (see the class comment).
+    void print();
+    // Generates the pages to every attached device: with a viewer attached it fills the
+    // viewer; a "printer" or "PDFFile" device set on the report is served as by print().
+    void printToDevices();
+    // Sends the pages already laid out (generating them when there are none) to the printer,
+    // through the print dialog unless it is switched off. The viewer's print command.
+    void printToPrinter();
+    // Stops a running generation at once; the pages made so far stay viewable.
+    void cancel();
+    bool isGenerating() const { return m_generating; }
+
+    // Lays every page out (no device, no event processing). Tests and exports use it.
+    void generate();
+    // The pages of the last (or running) generation; null before the first.
+    std::shared_ptr<const Document> document() const { return m_doc; }
+    int pageCount() const { return m_doc ? m_doc->pageCount() : 0; }
+
+    // Writes the laid-out pages to a PDF file (text stays text, fonts embedded as subsets).
+    static void writePdf(const Document& document, const QString& fileName);
+    // Paints the laid-out pages on a printer already set up (page range and copies honoured).
+    static void printDocument(const Document& document, QPrinter& printer);
+    // Page `number` as an image at the given resolution, white paper.
+    static QImage renderPage(const Document& document, int number, double dpi);
+
+    // Shows the print dialog for the printer; false when the user cancels. The default is the
+    // toolkit's print dialog; tests and the UI services replace it.
+    using PrintDialogHook = std::function<bool(QPrinter& printer, bool allowPrintToFile, int pageCount)>;
+    static void setPrintDialogHook(PrintDialogHook hook);
+
+    // Viewers register themselves through Viewer::setReport.
+    void attachViewer(Viewer* viewer);
+    void detachViewer(Viewer* viewer);
+    QList<Viewer*> viewers() const;
+
+signals:
+    void beforePrint();
+    void generationStarted();
+    void pagesGenerated(int pageCount); // one or more new pages exist
+    void generationFinished();          // complete, cancelled or failed
+
+private:
+    void generatePages(bool interactive);
+    void outputToPrinter(bool reuse);
+
+    ReportDefinition m_def;
+    DataPipeline* m_pipeline = nullptr;
+    std::function<void(Report&)> m_beforePrint;
+    QString m_deviceType = QStringLiteral("Screen");
+    QString m_textFileName;
+    bool m_allowPrintToFile = false;
+    bool m_showPrintDialog = true;
+    bool m_generating = false;
+    bool m_cancel = false;
+    std::shared_ptr<Document> m_doc;
+    QList<QPointer<Viewer>> m_viewers;
+};
+
+} // namespace orbex::report
