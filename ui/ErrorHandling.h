@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include <QString>
@@ -41,13 +42,19 @@ void runGuarded(QObject* sender, const std::function<void()>& handler) noexcept;
 // Hands an exception caught elsewhere to the error handling (SilentAbort is dropped).
 void handleError(QObject* sender, std::exception_ptr error) noexcept;
 
-// A slot for QObject::connect that runs `fn` (with the signal's arguments) through
+// A slot for QObject::connect that runs `fn` (with the signal's arguments, or none) through
 // runGuarded:  connect(button, &QAbstractButton::clicked, this, guarded(button, [this] {...}));
 template <typename Fn>
 auto guarded(QObject* sender, Fn fn)
 {
     return [sender, fn = std::move(fn)](auto&&... args) {
-        runGuarded(sender, [&] { fn(std::forward<decltype(args)>(args)...); });
+        runGuarded(sender, [&] {
+            // A slot may take the signal's arguments or none of them.
+            if constexpr (std::is_invocable_v<const Fn&, decltype(args)...>)
+                fn(std::forward<decltype(args)>(args)...);
+            else
+                fn();
+        });
     };
 }
 

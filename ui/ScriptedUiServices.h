@@ -36,13 +36,13 @@ public:
     void answerSaveFile(std::optional<QString> path) { m_saveAnswers.push_back(std::move(path)); }
     // Queues the answer to the next print dialog; the function may set up the printer
     // (say, an output file) as the user would, and returns whether the user confirmed.
-    void answerPrint(std::function<bool(QPrinter&)> answer)
+    void answerPrintWith(std::function<bool(QPrinter&)> answer)
     {
         m_printAnswers.push_back(std::move(answer));
     }
     void answerPrint(bool confirmed)
     {
-        answerPrint([confirmed](QPrinter&) { return confirmed; });
+        answerPrintWith([confirmed](QPrinter&) { return confirmed; });
     }
     // Runs `action` while the next message is open (a modal loop runs there in the real
     // program), before the message returns its answer.

@@ -1,0 +1,186 @@
+#include "reportout/C_Print_Form5.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "forms/FormKeys.h"
+#include "ui/ErrorHandling.h"
+
+namespace orbex::reportout {
+
+namespace {
+
+// Texts of the translation table; the catalogues of the dispatcher translate them under
+// the class name, so they apply to every report window's inherited buttons.
+QString tabela(const char* text)
+{
+    return QCoreApplication::translate("TF_Print_Form5", text);
+}
+
+} // namespace
+
+TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Print_Form5(parent, FormBindings{}) {}
+
+TF_Print_Form5::TF_Print_Form5(QWidget* parent, FormBindings bindings) : QDialog(parent)
+{
+    build();
+    FormCreate(std::move(bindings));
+}
+
+TF_Print_Form5::~TF_Print_Form5() = default;
+
+void TF_Print_Form5::build()
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    setFont(font);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    setPalette(palette);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bar = forms::buildToolBarPanel(this);
+    layout->addWidget(m_bar.panel);
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("ClientArea"));
+    layout->addWidget(m_client, 1);
+
+    m_visualiza = forms::addToolButton(m_bar, QStringLiteral("B_Visualiza"), {}, {});
+    m_imprime = forms::addToolButton(m_bar, QStringLiteral("B_Imprime"), {}, {});
+    // No translation entry: "E&xportar" in every language.
+    m_exportar = forms::addToolButton(m_bar, QStringLiteral("B_Exportar"),
+                                      QStringLiteral("E&xportar"), QStringLiteral("Exportar"));
+    m_exportar->hide();
+    m_envia = forms::addToolButton(m_bar, QStringLiteral("B_Envia"), {}, {});
+    m_envia->hide();
+    m_sair = forms::addToolButton(m_bar, QStringLiteral("B_Sair"), {}, {});
+    forms::addDivider(m_bar);
+
+    connect(m_sair, &QToolButton::clicked, this,
+            ui::guarded(m_sair, [this] { B_SairClick(m_sair); }));
+
+    m_keyPreview = new forms::KeyPreview(this, [this](QWidget* focus, QKeyEvent* event) {
+        return FormKeyPress(focus, event);
+    });
+
+    retranslateUi();
+    setFixedSize(481, 199);
+}
+
+void TF_Print_Form5::FormCreate(FormBindings bindings)
+{
+    QCoreApplication::processEvents();
+    // The form's bindings, read once: the window's own handlers unless others were given.
+    EventoVisualizaFilho = bindings.visualiza
+                               ? std::move(bindings.visualiza)
+                               : ClickHandler([this](QObject* s) { B_VisualizaClick(s); });
+    EventoImprimeFilho = bindings.imprime
+                             ? std::move(bindings.imprime)
+                             : ClickHandler([this](QObject* s) { B_ImprimeClick(s); });
+    connect(m_visualiza, &QToolButton::clicked, this,
+            ui::guarded(m_visualiza, [this] { ExecutaVisualiza(m_visualiza); }));
+    connect(m_imprime, &QToolButton::clicked, this,
+            ui::guarded(m_imprime, [this] { ExecutaImprime(m_imprime); }));
+    m_botaoClicado = false;
+}
+
+void TF_Print_Form5::retranslateUi()
+{
+    // The caption entry is the plain report window's: a derived window keeps its own.
+    if (metaObject() == &TF_Print_Form5::staticMetaObject && !m_ownCaption) {
+        m_settingCaption = true;
+        setWindowTitle(tabela("Relatorio"));
+        m_settingCaption = false;
+    }
+    m_visualiza->setText(tabela("&Visualiza"));
+    m_visualiza->setToolTip(tabela("Exibir o relatório em vídeo"));
+    m_imprime->setText(tabela("&Imprime"));
+    m_imprime->setToolTip(tabela("Imprimir o relatório"));
+    m_envia->setText(tabela("&Envia"));
+    m_envia->setToolTip(tabela("Enviar E-mail"));
+    m_sair->setText(tabela("&Sair"));
+    m_sair->setToolTip(tabela("Fechar a janela"));
+}
+
+void TF_Print_Form5::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    else if (event->type() == QEvent::WindowTitleChange && !m_settingCaption)
+        m_ownCaption = true;
+    QDialog::changeEvent(event);
+}
+
+void TF_Print_Form5::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ui::runGuarded(this, [this] { FormShow(); });
+}
+
+void TF_Print_Form5::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->ignore();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TF_Print_Form5::B_VisualizaClick(QObject*) {}
+
+void TF_Print_Form5::B_ImprimeClick(QObject*) {}
+
+void TF_Print_Form5::B_SairClick(QObject*)
+{
+    close();
+}
+
+void TF_Print_Form5::FormShow() {}
+
+bool TF_Print_Form5::FormKeyPress(QWidget* focus, QKeyEvent* event)
+{
+    if (!forms::isEnterKey(event))
+        return false;
+    return forms::handleEnterKey(focus, [this] { focusNextChild(); });
+}
+
+void TF_Print_Form5::ExecutaVisualiza(QObject* sender)
+{
+    executa(EventoVisualizaFilho, sender);
+}
+
+void TF_Print_Form5::ExecutaImprime(QObject* sender)
+{
+    executa(EventoImprimeFilho, sender);
+}
+
+void TF_Print_Form5::executa(const ClickHandler& handler, QObject* sender)
+{
+    // The focused field's exit handling (its validation) runs before the command.
+    if (focusWidget() && focusWidget() != this)
+        setFocus(Qt::OtherFocusReason);
+    if (m_botaoClicado)
+        ui::abortSilently();
+    m_botaoClicado = true;
+    try {
+        handler(sender);
+    } catch (...) {
+        m_botaoClicado = false;
+        throw;
+    }
+    m_botaoClicado = false;
+}
+
+} // namespace orbex::reportout
