@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "server/OracleError.h"
+
 struct sqlite3;
 
 namespace orbex::server::sql {
@@ -19,5 +21,14 @@ struct SessionContext
 // (decode, nvl, lpad, to_char, to_date, trunc, date arithmetic, sysdate, user, date
 // literals read under the session's format, ...). The context must outlive the connection.
 void registerOracleFunctions(sqlite3* db, const SessionContext* context);
+
+// The local wall clock as days since 30/12/1899, to the second: what SYSDATE reads when the
+// context gives no clock of its own.
+double systemClockDays();
+
+// The Oracle form of a failure SQLite reported for a translated statement: the functions
+// above fail with "ORA-NNNNN: text", which keeps its code; SQLite's own failures map to
+// the nearest Oracle error (a unique or NOT NULL constraint, a busy or read-only file).
+OracleError oracleErrorFromSqlite(int resultCode, const char* message);
 
 } // namespace orbex::server::sql

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include "server/OracleError.h"
+#include "tests/sql/SqlTestDb.h"
+
+namespace orbex::server::sql::test {
+namespace {
+
+// The sample report's statement, line by line as the report window holds it.
+const char* const kR210 =
+    "select tmp.* ,\r\n"
+    "       SUBSTR( orbex_pcp.pkg_lote_separacao.ETIQUETA_LOTE( tmp.data_lote , tmp.codigo_produto , tmp.sequencia_lote ,tmp.formatacao_lote ), 1, 40 ) numero_lote  ,\r\n"
+    "       trim(user) usuario ,\r\n"
+    "       to_char ( :data_inicial, 'DD/MM/YYYY' ) || ' à ' || to_char ( :data_final, 'DD/MM/YYYY' ) p_data  ,\r\n"
+    "       sum(tmp.peso_liquido) over(partition by tmp.id_lote_separacao) peso_produzido ,\r\n"
+    "       count(1) over(partition by tmp.id_lote_separacao) quantidade_total_lote\r\n"
+    "  from(\r\n"
+    "select distinct l.sequencia_lote ,\r\n"
+    "       l.data_lote ,\r\n"
+    "       pr.codigo_produto ,\r\n"
+    "       pr.codigo_produto || ' ' || pr.descricao descricao_produto ,\r\n"
+    "       p.sequencia_etiqueta ,\r\n"
+    "       p.id_pre_etiqueta ,\r\n"
+    "       lpad(pr.codigo_produto ,  9 , '0') || lpad(p.id_pre_etiqueta , 10 , '0') etiqueta ,\r\n"
+    "       p.data_criacao data_pre_etiqueta ,\r\n"
+    "       p.usuario_criacao usuario_pre_etiqueta ,\r\n"
+    "       p.peso_liquido ,\r\n"
+    "       p.data_coleta_amostra ,\r\n"
+    "       p.usuario_coleta_amostra  ,\r\n"
+    "       le.numero_caixa ,\r\n"
+    "       le.peso ,\r\n"
+    "       case when nvl(le.peso,0) > 0 then\r\n"
+    "          p.peso_liquido - nvl(le.peso,0) else 0 end diferenca_peso ,\r\n"
+    "       (select max(d.formatacao_lote)\r\n"
+    "        from orbex_pcp.pre_etiqueta p ,\r\n"
+    "             orbex_pcp.item_tabela_pcp it ,\r\n"
+    "             orbex_ven.ordem_venda ov ,\r\n"
+    "             orbex_pec.destino_abate d\r\n"
+    "        where p.id_lote_separacao = l.id_lote_separacao\r\n"
+    "          and it.id_tabela_pcp    = p.id_tabela_pcp\r\n"
+    "          and ov.id_ordem_venda   = it.id_ordem_venda\r\n"
+    "          and ov.id_destino_abate = d.id_destino_abate\r\n"
+    "          and it.sequencial_produto = l.sequencial_produto ) formatacao_lote  ,\r\n"
+    "       decode(:id_ordem_venda , 0 , '<Todas>' ,  ov.id_ordem_venda   || ' - ' || ov.descricao ) p_ov ,\r\n"
+    "       decode(:id_tabela_pcp , 0 , '<Todas>' ,   t.id_tabela_pcp   || ' - ' || t.descricao ) p_tabela_pcp ,\r\n"
+    "       decode(:codigo_produto , '0' , '<Todos>' ,   :codigo_produto   || ' - ' || pr.descricao ) p_produto ,\r\n"
+    "       li.id_linha_producao || ' - ' || li.descricao p_linha_producao  ,\r\n"
+    "       l.id_lote_separacao\r\n"
+    "  from orbex_pcp.pre_etiqueta p ,\r\n"
+    "       orbex_ven.produto pr ,\r\n"
+    "       orbex_pcp.lote_separacao l ,\r\n"
+    "       orbex_pcp.producao_automatica pa ,\r\n"
+    "       orbex_pcp.lote_entrada le ,\r\n"
+    "       orbex_pcp.tabela_pcp t ,\r\n"
+    "       orbex_pcp.linha_producao li ,\r\n"
+    "       orbex_pcp.item_tabela_pcp it ,\r\n"
+    "       orbex_ven.ordem_venda ov\r\n"
+    " where pr.sequencial_produto = p.sequencial_produto\r\n"
+    "   and l.id_lote_separacao   = p.id_lote_separacao\r\n"
+    "   and pa.id_pre_etiqueta(+) = p.id_pre_etiqueta\r\n"
+    "   and le.id_lote_entrada(+) = pa.id_lote_entrada\r\n"
+    "   and p.data_criacao between trunc(:data_inicial) and trunc(:data_final) + 0.99999\r\n"
+    "   and t.id_tabela_pcp      = p.id_tabela_pcp\r\n"
+    "   and li.id_linha_producao = t.id_linha_producao\r\n"
+    "   and li.id_linha_producao = :id_linha_producao\r\n"
+    "   and pr.codigo_produto    = decode(:codigo_produto , '0' ,pr.codigo_produto , :codigo_produto )\r\n"
+    "   and t.id_tabela_pcp      = decode(:id_tabela_pcp , 0 ,t.id_tabela_pcp , :id_tabela_pcp )\r\n"
+    "   and it.id_tabela_pcp     = t.id_tabela_pcp\r\n"
+    "   and it.sequencial_produto= pr.sequencial_produto\r\n"
+    "   and p.amostra = 'S'\r\n"
+    "   and it.id_ordem_venda    = ov.id_ordem_venda\r\n"
+    "   and it.id_ordem_venda    = decode(:id_ordem_venda , 0 , it.id_ordem_venda , :id_ordem_venda )\r\n"
+    "   and ( ( (:filtra_sem_apontamento = 'S') and (p.data_coleta_amostra is null) ) or\r\n"
+    "           (:filtra_sem_apontamento = 'N') )\r\n"
+    "    ) tmp\r\n"
+    "    order by tmp.id_lote_separacao , tmp.sequencia_etiqueta\r\n"    ;
+
+class R210Query : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Line 7 of company 1; products 10 (code 1001) and 11 (code 1002).
+        db.exec("INSERT INTO orbex_pcp__linha_producao VALUES (7, 1, 'Linha Sete', 1, 'D')");
+        db.exec("INSERT INTO orbex_pcp__linha_producao VALUES (8, 1, 'Linha Oito', 1, 'D')");
+        db.exec("INSERT INTO orbex_ven__produto VALUES (10, '1001', 'Picanha', 1), (11, '1002', 'Alcatra', 1)");
+        db.exec("INSERT INTO orbex_pec__destino_abate VALUES (1, 'FMT-A'), (2, 'FMT-B')");
+        db.exec("INSERT INTO orbex_ven__ordem_venda VALUES (500, 'Pedido 500', 1), (501, 'Pedido 501', 2)");
+        // PCP table 90 on line 7; product 10 stands on two of its items (two sales orders).
+        db.exec("INSERT INTO orbex_pcp__tabela_pcp VALUES (90, 'Tabela 90', " + d(2024, 3, 1) + ", 7)");
+        db.exec("INSERT INTO orbex_pcp__tabela_pcp VALUES (91, 'Tabela 91', " + d(2024, 3, 1) + ", 8)");
+        db.exec("INSERT INTO orbex_pcp__item_tabela_pcp VALUES (90, 500, 10), (90, 501, 10), (90, 500, 11), (91, 500, 10)");
+        db.exec("INSERT INTO orbex_pcp__lote_separacao VALUES (300, 1, " + d(2024, 3, 1) + ", 10)");
+        db.exec("INSERT INTO orbex_pcp__lote_separacao VALUES (301, 2, " + d(2024, 3, 2) + ", 11)");
+        // Samples of lot 300: 1 boxed (weight 9.5), 2 without box, 3 with a box of weight 0,
+        // 4 created at 23:59:59 on the last day, 5 at 00:00:00 the day after, 6 not a sample.
+        preEtiqueta(1, 300, 90, 10, 1, day(2024, 3, 1, 8), 10.25, "S", "NULL");
+        preEtiqueta(2, 300, 90, 10, 2, day(2024, 3, 1, 9), 11, "S", d(2024, 3, 1, 12));
+        preEtiqueta(3, 300, 90, 10, 3, day(2024, 3, 2, 9), 12.5, "S", "NULL");
+        preEtiqueta(4, 300, 90, 10, 4, day(2024, 3, 3, 23, 59, 59), 13, "S", "NULL");
+        preEtiqueta(5, 300, 90, 10, 5, day(2024, 3, 4), 14, "S", "NULL");
+        preEtiqueta(6, 300, 90, 10, 6, day(2024, 3, 1, 10), 15, "N", "NULL");
+        // Lot 301: one sample of product 11.
+        preEtiqueta(7, 301, 90, 11, 1, day(2024, 3, 2, 11), 20, "S", "NULL");
+        // Line 8: must not be listed for line 7.
+        preEtiqueta(8, 300, 91, 10, 7, day(2024, 3, 2, 11), 30, "S", "NULL");
+        db.exec("INSERT INTO orbex_pcp__producao_automatica VALUES (1, 900), (3, 901), (7, 902)");
+        db.exec("INSERT INTO orbex_pcp__lote_entrada VALUES (900, 41, 9.5), (901, 42, 0), (902, 43, 21)");
+    }
+
+    static std::string d(int y, int m, int dd, int h = 0, int mi = 0, int s = 0)
+    {
+        return std::to_string(day(y, m, dd, h, mi, s));
+    }
+
+    void preEtiqueta(int id, int lote, int tabela, int produto, int seq, double created, double peso,
+                     const char* amostra, const std::string& coleta)
+    {
+        db.exec("INSERT INTO orbex_pcp__pre_etiqueta VALUES (" + std::to_string(id) + ", " + std::to_string(lote) + ", "
+                + std::to_string(tabela) + ", " + std::to_string(produto) + ", " + std::to_string(seq) + ", "
+                + std::to_string(created) + ", 'OPERADOR', " + std::to_string(peso) + ", '" + amostra + "', " + coleta
+                + ", NULL)");
+    }
+
+    Result report(double ordemVenda = 0, double tabela = 0, const std::string& produto = "0",
+                  const std::string& semColeta = "N", double linha = 7)
+    {
+        return db.run(kR210, {{"ID_ORDEM_VENDA", ordemVenda},
+                              {"ID_TABELA_PCP", tabela},
+                              {"DATA_INICIAL", Date{day(2024, 3, 1, 15, 20)}},
+                              {"DATA_FINAL", Date{day(2024, 3, 3, 6)}},
+                              {"CODIGO_PRODUTO", produto},
+                              {"ID_LINHA_PRODUCAO", linha},
+                              {"FILTRA_SEM_APONTAMENTO", semColeta}});
+    }
+
+    int col(const Result& r, const std::string& name)
+    {
+        for (std::size_t i = 0; i < r.names.size(); ++i)
+            if (r.names[i] == name)
+                return int(i);
+        ADD_FAILURE() << "no column " << name;
+        return 0;
+    }
+
+    std::vector<std::string> column(const Result& r, const std::string& name)
+    {
+        std::vector<std::string> out;
+        const int c = col(r, name);
+        for (const auto& row : r.rows)
+            out.push_back(row[std::size_t(c)]);
+        return out;
+    }
+
+    TestDb db;
+};
+
+TEST_F(R210Query, ColumnsAreNamedAndTypedAsTheReportExpects)
+{
+    const Result r = report();
+    const std::vector<std::string> expected = {
+        "SEQUENCIA_LOTE", "DATA_LOTE", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO", "SEQUENCIA_ETIQUETA",
+        "ID_PRE_ETIQUETA", "ETIQUETA", "DATA_PRE_ETIQUETA", "USUARIO_PRE_ETIQUETA", "PESO_LIQUIDO",
+        "DATA_COLETA_AMOSTRA", "USUARIO_COLETA_AMOSTRA", "NUMERO_CAIXA", "PESO", "DIFERENCA_PESO",
+        "FORMATACAO_LOTE", "P_OV", "P_TABELA_PCP", "P_PRODUTO", "P_LINHA_PRODUCAO", "ID_LOTE_SEPARACAO",
+        "NUMERO_LOTE", "USUARIO", "P_DATA", "PESO_PRODUZIDO", "QUANTIDADE_TOTAL_LOTE"};
+    EXPECT_EQ(r.names, expected);
+    EXPECT_EQ(r.types[std::size_t(col(r, "DATA_LOTE"))], ColumnType::Date);
+    EXPECT_EQ(r.types[std::size_t(col(r, "DATA_PRE_ETIQUETA"))], ColumnType::Date);
+    EXPECT_EQ(r.types[std::size_t(col(r, "DATA_COLETA_AMOSTRA"))], ColumnType::Date);
+    EXPECT_EQ(r.types[std::size_t(col(r, "ETIQUETA"))], ColumnType::Text);
+    EXPECT_EQ(r.types[std::size_t(col(r, "P_DATA"))], ColumnType::Text);
+    EXPECT_EQ(r.types[std::size_t(col(r, "QUANTIDADE_TOTAL_LOTE"))], ColumnType::Number);
+}
+
+TEST_F(R210Query, ListsTheDrawnSamplesOfTheLineWithinTheDates)
+{
+    const Result r = report();
+    // Ordered by lot, then label sequence; 5 (next day), 6 (not drawn), 8 (other line) are out;
+    // 1 is listed once although its product stands on two items of its PCP table.
+    EXPECT_EQ(column(r, "ID_PRE_ETIQUETA"), (std::vector<std::string>{"1", "2", "3", "4", "7"}));
+    EXPECT_EQ(column(r, "NUMERO_CAIXA"), (std::vector<std::string>{"41", "NULL", "42", "NULL", "43"}));
+    EXPECT_EQ(column(r, "PESO"), (std::vector<std::string>{"9.5", "NULL", "0", "NULL", "21"}));
+    EXPECT_EQ(column(r, "DIFERENCA_PESO"), (std::vector<std::string>{".75", "0", "0", "0", "-1"}));
+    EXPECT_EQ(column(r, "ETIQUETA")[0], "0000010010000000001");
+    EXPECT_EQ(column(r, "DESCRICAO_PRODUTO")[0], "1001 Picanha");
+    EXPECT_EQ(column(r, "DATA_PRE_ETIQUETA")[3], "03/03/2024 23:59:59");
+    EXPECT_EQ(column(r, "P_DATA")[0], "01/03/2024 à 03/03/2024");
+    EXPECT_EQ(column(r, "USUARIO")[0], "ORBEX_TESTE");
+    EXPECT_EQ(column(r, "P_OV")[0], "<Todas>");
+    EXPECT_EQ(column(r, "P_TABELA_PCP")[0], "<Todas>");
+    EXPECT_EQ(column(r, "P_PRODUTO")[0], "<Todos>");
+    EXPECT_EQ(column(r, "P_LINHA_PRODUCAO")[0], "7 - Linha Sete");
+    EXPECT_EQ(column(r, "FORMATACAO_LOTE"), (std::vector<std::string>{"FMT-B", "FMT-B", "FMT-B", "FMT-B", "FMT-A"}));
+    EXPECT_EQ(column(r, "NUMERO_LOTE")[0], "1001/1/FMT-B");
+    EXPECT_EQ(column(r, "PESO_PRODUZIDO"), (std::vector<std::string>{"46.75", "46.75", "46.75", "46.75", "20"}));
+    EXPECT_EQ(column(r, "QUANTIDADE_TOTAL_LOTE"), (std::vector<std::string>{"4", "4", "4", "4", "1"}));
+}
+
+TEST_F(R210Query, FiltersNarrowTheRowsAndTheLotTotals)
+{
+    const Result semColeta = report(0, 0, "0", "S");
+    EXPECT_EQ(column(semColeta, "ID_PRE_ETIQUETA"), (std::vector<std::string>{"1", "3", "4", "7"}));
+    EXPECT_EQ(column(semColeta, "QUANTIDADE_TOTAL_LOTE")[0], "3");
+    EXPECT_EQ(column(semColeta, "PESO_PRODUZIDO")[0], "35.75");
+
+    const Result produto = report(0, 0, "1002");
+    EXPECT_EQ(column(produto, "ID_PRE_ETIQUETA"), (std::vector<std::string>{"7"}));
+    EXPECT_EQ(column(produto, "P_PRODUTO")[0], "1002 - Alcatra");
+
+    const Result pedido = report(501, 90);
+    EXPECT_EQ(column(pedido, "ID_PRE_ETIQUETA"), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(column(pedido, "P_OV")[0], "501 - Pedido 501");
+    EXPECT_EQ(column(pedido, "P_TABELA_PCP")[0], "90 - Tabela 90");
+
+    EXPECT_TRUE(report(0, 0, "0", "N", 99).rows.empty());
+}
+
+TEST_F(R210Query, RunningTwiceGivesTheSameRows)
+{
+    EXPECT_EQ(report().rows, report().rows);
+}
+
+} // namespace
+} // namespace orbex::server::sql::test
