@@ -294,39 +294,22 @@ bool numericValue(sqlite3_value* v)
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
-// Equality in DECODE: NULL matches NULL; mode 'N' compares numbers, 'T' text.
-bool decodeEqual(char mode, sqlite3_value* x, sqlite3_value* y)
+// The value DECODE compares: a number (mode 'N'), a text (mode 'T'), or, with no mode, as
+// the first search value is; NULL becomes a blob that only another NULL's key equals.
+void decodeKey(sqlite3_context* ctx, int argc, sqlite3_value** a)
 {
-    const bool nx = isNull(x), ny = isNull(y);
-    if (nx || ny)
-        return nx && ny;
-    if (mode == 'N') {
-        const ParsedNumber a = *numberOf(x), b = *numberOf(y);
-        if (a.isInteger && b.isInteger)
-            return a.integer == b.integer;
-        return a.real == b.real;
+    if (isNull(a[1])) {
+        static const char zero = 0;
+        return sqlite3_result_blob(ctx, &zero, 1, SQLITE_STATIC);
     }
-    return *textOf(x) == *textOf(y);
-}
-
-void decode(sqlite3_context* ctx, int argc, sqlite3_value** a)
-{
-    // a[0] mode, a[1] expression, then search/result pairs and an optional default.
-    const int rest = argc - 2;
-    const int pairs = rest / 2;
-    const bool hasDefault = rest % 2 == 1;
     char mode = 'T';
     if (!isNull(a[0]))
         mode = rawText(a[0]) == "N" ? 'N' : 'T';
-    else if (pairs > 0 && numericValue(a[2]))
+    else if (numericValue(argc > 2 ? a[2] : a[1]))
         mode = 'N';
-    for (int p = 0; p < pairs; ++p) {
-        if (decodeEqual(mode, a[1], a[2 + 2 * p]))
-            return sqlite3_result_value(ctx, a[3 + 2 * p]);
-    }
-    if (hasDefault && !isNull(a[argc - 1]))
-        return sqlite3_result_value(ctx, a[argc - 1]);
-    sqlite3_result_null(ctx);
+    if (mode == 'N')
+        return resultNumber(ctx, *numberOf(a[1]));
+    resultText(ctx, *textOf(a[1]));
 }
 
 void raise(sqlite3_context* ctx, int, sqlite3_value** a)
@@ -873,7 +856,8 @@ const Registration kFunctions[] = {
     {"ora_concat", -1, guarded<concat>, false},
     {"ora_like", 2, guarded<like>, false},
     {"ora_like", 3, guarded<like>, false},
-    {"ora_decode", -1, guarded<decode>, false},
+    {"ora_decode_key", 2, guarded<decodeKey>, false},
+    {"ora_decode_key", 3, guarded<decodeKey>, false},
     {"ora_raise", 1, guarded<raise>, false},
     {"ora_div", 2, guarded<divide>, false},
     {"ora_mod", 2, guarded<mod>, false},

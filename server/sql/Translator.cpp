@@ -1373,20 +1373,30 @@ Out Translator::builtin(const Expr& e, const std::string& fn, std::vector<Out>& 
             default: return cls(o.type) == Cls::Date ? o.sql : o.sql;
             }
         };
-        std::string mode = searchCls == Cls::Number ? "'N'" : searchCls == Cls::Text ? "'T'"
-                           : searchCls == Cls::Date ? "'N'" : "NULL";
-        std::string sql = "ora_decode(" + mode + ", " + convSearch(a[0]);
-        for (std::size_t i = 1; i < n; ++i) {
-            const bool isSearch = (i % 2 == 1) && i + 1 < n;
-            std::string piece;
-            if (isSearch)
-                piece = convSearch(a[i]);
-            else if (cls(resultType) == Cls::Unknown)
-                piece = a[i].sql;
-            else
-                piece = convertTo(a[i], resultType);
-            sql += ", " + piece;
-        }
+        // CASE evaluates only the searches it needs and the one result it gives, as Oracle
+        // does; the key function lets NULL match NULL.
+        Cls mode = searchCls;
+        if (mode == Cls::Unknown)
+            mode = cls(a[0].type);
+        const std::string modeSql = mode == Cls::Number || mode == Cls::Date ? "'N'"
+                                    : mode == Cls::Text                      ? "'T'"
+                                                                             : "NULL";
+        auto key = [&](const Out& o) {
+            std::string k = "ora_decode_key(" + modeSql + ", " + convSearch(o);
+            if (modeSql == "NULL")
+                k += ", " + firstSearch.sql;
+            return k + ")";
+        };
+        auto result = [&](const Out& o) {
+            return cls(resultType) == Cls::Unknown ? o.sql : convertTo(o, resultType);
+        };
+        std::string sql = "(CASE " + key(a[0]);
+        std::size_t i = 1;
+        for (; i + 1 < n; i += 2)
+            sql += " WHEN " + key(a[i]) + " THEN " + result(a[i + 1]);
+        if (i < n)
+            sql += " ELSE " + result(a[i]);
+        sql += " END";
         return make(sql + ")", resultType);
     }
     if (fn == "LPAD" || fn == "RPAD") {

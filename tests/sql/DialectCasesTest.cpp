@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include "server/OracleError.h"
+#include "tests/sql/SqlTestDb.h"
+
+namespace orbex::server::sql::test {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Small fixture shared by the case tables: lines, companies, PCP tables, products and a
+// chain of optional tables (pre-label -> automatic production -> entry lot).
+class Dialect : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db.exec("INSERT INTO orbex_fis__empresa VALUES (1, 'Frigorífico Um', NULL), (2, 'Dois', NULL), (3, 'Três', NULL)");
+        db.exec("INSERT INTO orbex_pcp__linha_producao VALUES (1, 1, 'Linha B', 1, 'D'), (2, 2, 'Linha A', 1, 'D'),"
+                " (3, 3, 'Linha C', 1, 'D'), (4, 1, 'Inativa', 0, 'D'), (5, 1, 'Linha A', 1, 'D')");
+        db.exec("INSERT INTO orbex_pcp__tabela_pcp VALUES (10, 'Tab 10', " + std::to_string(day(2024, 3, 1)) + ", 1),"
+                " (11, 'Tab 11', " + std::to_string(day(2024, 3, 3, 14)) + ", 1),"
+                " (12, 'Tab 12', " + std::to_string(day(2024, 3, 5)) + ", 2)");
+        db.exec("INSERT INTO orbex_ven__ordem_venda VALUES (500, 'Pedido', 1), (501, NULL, NULL)");
+        db.exec("INSERT INTO orbex_pcp__item_tabela_pcp VALUES (10, 500, 1), (11, 500, 2), (11, 501, 2)");
+        db.exec("INSERT INTO orbex_ven__produto VALUES (1, '001', 'Carne Bovina', 1), (2, '002', 'carne suína', 0),"
+                " (3, '003', NULL, 1)");
+        db.exec("INSERT INTO orbex_pcp__pre_etiqueta (id_pre_etiqueta, peso_liquido) VALUES (1, 10), (2, 20), (3, 30)");
+        db.exec("INSERT INTO orbex_pcp__producao_automatica VALUES (1, 900), (2, 901)");
+        db.exec("INSERT INTO orbex_pcp__lote_entrada VALUES (900, 41, 9.5)");
+        db.exec("INSERT INTO orbex__orbex_session VALUES ('*BDE*USER NAME', 'joao', 2), ('*BDE*LANGUAGE', '1', 1),"
+                " ('OUTRO', 'x', 0)");
+    }
+
+    TestDb db;
+};
+
+struct RowCase
+{
+    const char* what;
+    const char* sql;
+    Rows expected;
+};
+
+struct ErrorCase
+{
+    const char* what;
+    const char* sql;
+    int code;
+};
+
+const RowCase kRowCases[] = {
+    // Old-style outer joins: the same chain in several FROM orders and spellings.
+    {"outer join chain, FROM in dependency order",
+     "select p.id_pre_etiqueta, pa.id_lote_entrada, le.numero_caixa"
+     "  from orbex_pcp.pre_etiqueta p, orbex_pcp.producao_automatica pa, orbex_pcp.lote_entrada le"
+     " where pa.id_pre_etiqueta(+) = p.id_pre_etiqueta and le.id_lote_entrada(+) = pa.id_lote_entrada order by 1",
+     {{"1", "900", "41"}, {"2", "901", "NULL"}, {"3", "NULL", "NULL"}}},
+    {"outer join chain, FROM reversed",
+     "select p.id_pre_etiqueta, pa.id_lote_entrada, le.numero_caixa"
+     "  from orbex_pcp.lote_entrada le, orbex_pcp.producao_automatica pa, orbex_pcp.pre_etiqueta p"
+     " where le.id_lote_entrada(+) = pa.id_lote_entrada and pa.id_pre_etiqueta(+) = p.id_pre_etiqueta order by 1",
+     {{"1", "900", "41"}, {"2", "901", "NULL"}, {"3", "NULL", "NULL"}}},
+    {"outer join chain, optional tables first, (+) on the right",
+     "select p.id_pre_etiqueta, pa.id_lote_entrada, le.numero_caixa"
+     "  from orbex_pcp.producao_automatica pa, orbex_pcp.lote_entrada le, orbex_pcp.pre_etiqueta p"
+     " where pa.id_lote_entrada = le.id_lote_entrada(+) and p.id_pre_etiqueta = pa.id_pre_etiqueta(+) order by 1",
+     {{"1", "900", "41"}, {"2", "901", "NULL"}, {"3", "NULL", "NULL"}}},
+    {"constant filter with (+) joins on it",
+     "select p.id_pre_etiqueta, le.numero_caixa"
+     "  from orbex_pcp.pre_etiqueta p, orbex_pcp.producao_automatica pa, orbex_pcp.lote_entrada le"
+     " where pa.id_pre_etiqueta(+) = p.id_pre_etiqueta and le.id_lote_entrada(+) = pa.id_lote_entrada"
+     "   and le.peso(+) > 10 order by 1",
+     {{"1", "NULL"}, {"2", "NULL"}, {"3", "NULL"}}},
+    {"constant filter without (+) makes the join inner",
+     "select p.id_pre_etiqueta, le.numero_caixa"
+     "  from orbex_pcp.pre_etiqueta p, orbex_pcp.producao_automatica pa, orbex_pcp.lote_entrada le"
+     " where pa.id_pre_etiqueta(+) = p.id_pre_etiqueta and le.id_lote_entrada(+) = pa.id_lote_entrada"
+     "   and le.peso > 5 order by 1",
+     {{"1", "41"}}},
+    {"anti-join through IS NULL on the optional side",
+     "select p.id_pre_etiqueta from orbex_pcp.pre_etiqueta p, orbex_pcp.producao_automatica pa"
+     " where p.id_pre_etiqueta = pa.id_pre_etiqueta(+) and pa.id_pre_etiqueta is null",
+     {{"3"}}},
+
+    // DECODE and NVL.
+    {"decode: NULL matches NULL", "select decode(null, null, 'nulo', 'outro') from dual", {{"nulo"}}},
+    {"decode: even count ends with the default", "select decode(1, 2, 'a', 'padrao') from dual", {{"padrao"}}},
+    {"decode: odd count has no default", "select decode(3, 1, 'a', 2, 'b') from dual", {{"NULL"}}},
+    {"decode: numeric first search compares as numbers", "select decode('0', 0, 'zero', 'x') from dual", {{"zero"}}},
+    {"decode: first result fixes the type", "select decode(1, 1, 5, 'x') + 1 from dual", {{"6"}}},
+    {"nvl", "select nvl(o.descricao, '<sem>') from orbex_ven.ordem_venda o order by o.id_ordem_venda",
+     {{"Pedido"}, {"<sem>"}}},
+
+    // The empty string is NULL.
+    {"'' is null", "select count(*) from dual where '' is null", {{"1"}}},
+    {"'' never equals ''", "select count(*) from dual where '' = ''", {{"0"}}},
+    {"|| ignores NULL", "select 'a' || '' || null || 'b' || 1.5 from dual", {{"ab1.5"}}},
+    {"|| of NULLs only is NULL", "select 'x' from dual where null || '' is null", {{"x"}}},
+    {"trim to nothing is NULL", "select nvl(trim('   '), 'nulo') from dual", {{"nulo"}}},
+    {"length of '' is NULL", "select nvl(length(''), -1) from dual", {{"-1"}}},
+
+    // Text functions.
+    {"lpad pads and cuts", "select lpad(7, 3, '0'), lpad('12345', 3), rpad('ab', 4, '*'), lpad('x', 0) from dual",
+     {{"007", "123", "ab**", "NULL"}}},
+    {"substr", "select substr('abcdef', 0, 2), substr('abcdef', -2), substr('abc', 5), substr('ação', 2, 2) from dual",
+     {{"ab", "ef", "NULL", "çã"}}},
+    {"upper and lower with accents", "select upper('ação é'), lower('ÇÃO'), initcap('carne SUÍNA') from dual",
+     {{"AÇÃO É", "ção", "Carne Suína"}}},
+    {"instr and replace", "select instr('banana', 'an', 1, 2), replace('banana', 'an', '_') from dual", {{"4", "b__a"}}},
+
+    // Dates.
+    {"to_char and to_date",
+     "select to_char(to_date('01/03/2024 14:05:09', 'DD/MM/YYYY HH24:MI:SS'), 'DD/MM/YYYY HH24:MI:SS'),"
+     "       to_char(to_date('01/03/2024', 'DD/MM/YYYY'), 'YYYY-MM-DD DY DD-MON-YY') from dual",
+     {{"01/03/2024 14:05:09", "2024-03-01 FRI 01-MAR-24"}}},
+    {"trunc(date) and date arithmetic",
+     "select to_char(trunc(to_date('01/03/2024 14:05', 'DD/MM/YYYY HH24:MI')), 'DD/MM/YYYY HH24:MI'),"
+     "       to_char(to_date('28/02/2024', 'DD/MM/YYYY') + 1, 'DD/MM/YYYY'),"
+     "       to_date('03/03/2024', 'DD/MM/YYYY') - to_date('01/03/2024 12:00', 'DD/MM/YYYY HH24:MI') from dual",
+     {{"01/03/2024 00:00", "29/02/2024", "1.5"}}},
+    {"SYSDATE and USER", "select to_char(sysdate, 'DD/MM/YYYY HH24:MI:SS'), user, trim(user) from dual",
+     {{"02/03/2024 10:30:00", "ORBEX_TESTE", "ORBEX_TESTE"}}},
+    {"a date reads as text under the session's format", "select 'Em ' || to_date('05/03/2024') from dual",
+     {{"Em 05/03/2024"}}},
+    {"text literals against a date read under the session's format",
+     "select id_tabela_pcp from orbex_pcp.tabela_pcp where data_programacao between '01/03/2024' and '03/03/2024'",
+     {{"10"}}},
+    {"LIKE against a date reads the date under the session's format",
+     "select id_tabela_pcp from orbex_pcp.tabela_pcp where data_programacao like '03/03%'", {{"11"}}},
+
+    // LIKE is case-sensitive.
+    {"LIKE is case-sensitive", "select sequencial_produto from orbex_ven.produto where descricao like 'carne%'", {{"2"}}},
+    {"Upper() LIKE finds both cases", "select sequencial_produto from orbex_ven.produto"
+                                      " where Upper(descricao) LIKE 'CARNE%' order by 1",
+     {{"1"}, {"2"}}},
+    {"LIKE with _ and escape", "select count(*) from dual where 'a_c' like 'a\\_c' escape '\\' and 'abc' like 'a_c'",
+     {{"1"}}},
+
+    // Analytic functions, DISTINCT, inline views, quoted identifiers.
+    {"count(1) over and sum over",
+     "select id_tabela_pcp, count(1) over (partition by id_linha_producao) n,"
+     "       sum(id_tabela_pcp) over (partition by id_linha_producao) s from orbex_pcp.tabela_pcp order by 1",
+     {{"10", "2", "21"}, {"11", "2", "21"}, {"12", "1", "12"}}},
+    {"select distinct", "select distinct id_ordem_venda from orbex_pcp.item_tabela_pcp order by 1", {{"500"}, {"501"}}},
+    {"SELECT * FROM (subquery) without alias, quoted aliases with accents and blanks",
+     "SELECT * FROM (\r\nselect t.id_tabela_pcp \"Código\", t.descricao \"Descrição\", t.data_programacao \"Data Programação\""
+     " from orbex_pcp.tabela_pcp t\r\n)\r\n/* Clausula WHERE */\r\nWHERE Upper(\"Descrição\") LIKE '%TAB 1%' \r\n"
+     "/* Clausula ORDER BY */\r\nORDER BY \"Data Programação\" desc",
+     {{"12", "Tab 12", "05/03/2024 00:00:00"}, {"11", "Tab 11", "03/03/2024 14:00:00"}, {"10", "Tab 10", "01/03/2024 00:00:00"}}},
+    {"search filter on a number column compares as a number",
+     "SELECT T.*  FROM (\r\nselect t.id_tabela_pcp \"Código\" from orbex_pcp.tabela_pcp t\r\n) T \r\n"
+     "/* Clausula WHERE */\r\nWHERE \"Código\" >= '11' \r\n/* Clausula ORDER BY */\r\n",
+     {{"11"}, {"12"}}},
+    {"NULLs sort last ascending and first descending",
+     "select o.descricao from orbex_ven.ordem_venda o order by 1", {{"Pedido"}, {"NULL"}}},
+    {"NULLs first descending", "select o.descricao from orbex_ven.ordem_venda o order by 1 desc", {{"NULL"}, {"Pedido"}}},
+    {"division gives decimals", "select 7 / 2, mod(7, 2), round(2.5), trunc(-2.7) from dual", {{"3.5", "1", "3", "-2"}}},
+    {"group by with having", "select id_linha_producao, count(*) from orbex_pcp.tabela_pcp group by id_linha_producao"
+                             " having count(*) > 1",
+     {{"1", "2"}}},
+    {"union and minus", "select 1 from dual union select 2 from dual minus select 1 from dual", {{"2"}}},
+    {"in list and exists",
+     "select id_tabela_pcp from orbex_pcp.tabela_pcp t where id_tabela_pcp in (10, '12')"
+     " and exists (select 1 from orbex_pcp.linha_producao l where l.id_linha_producao = t.id_linha_producao)"
+     " order by 1",
+     {{"10"}, {"12"}}},
+    {"case", "select case when 1 = 2 then 'a' when '' is null then 'b' else 'c' end,"
+             " case 2 when 1 then 'um' when 2 then 'dois' end from dual",
+     {{"b", "dois"}}},
+
+    // Statements of the module's windows.
+    {"server routine without parentheses", "select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA from dual", {{"1"}}},
+    {"company name", "select RAZAO_SOCIAL NOME from ORBEX_FIS.EMPRESA WHERE Codigo_Empresa=1", {{"Frigorífico Um"}}},
+    {"line list",
+     "select /*PRG#8425*/ *\r\n from(\r\nselect l.id_linha_producao,\r\n       l.codigo_empresa,\r\n"
+     "       l.descricao descricao,\r\n       decode(l.codigo_empresa, ORBEX.PKG_ORBEX.Get_Empresa, 1, 2) campo_ordem\r\n"
+     "from orbex_pcp.linha_producao l,\r\n     orbex_fis.empresa e\r\nwhere l.codigo_empresa = e.codigo_empresa\r\n"
+     "  AND l.Ativa=1\r\n  and l.tipo_processo = 'D'\r\n  AND ORBEX.PERMISSAO_EMPRESA( e.codigo_empresa) = 1\r\n"
+     ")order by campo_ordem, descricao",
+     {{"5", "1", "Linha A", "1"}, {"1", "1", "Linha B", "1"}, {"2", "2", "Linha A", "2"}}},
+    {"sales order look-up",
+     "select DISTINCT ov.id_ordem_venda \"Código\" ,             ov.descricao \"Descrição\"            from "
+     "orbex_ven.ordem_venda ov  ,               orbex_pcp.item_tabela_pcp it ,             orbex_pcp.tabela_pcp t  "
+     "                where ov.id_ordem_venda  = it.id_ordem_venda       and t.id_tabela_pcp    = it.id_tabela_pcp  "
+     "       and t.id_tabela_pcp    = decode( 0, 0 , t.id_tabela_pcp,0 )      and t.id_linha_producao= 1    and "
+     "t.data_programacao  between '01/03/2024'  and '04/03/2024'  order by ov.descricao   ",
+     {{"500", "Pedido"}, {"501", "NULL"}}},
+    {"inconsistencies list",
+     "select i.*,\r\n       substr(i.descricao_erro, 1, 250) descricao\r\n  from orbex_fis.inconsistencia_contabilizacao i\r\n"
+     "order by i.data,\r\n         i.especie\r\n ",
+     {}},
+    {"session rows", "select * from orbex.orbex_session where name like '*BDE*%' order by n_value",
+     {{"*BDE*LANGUAGE", "1", "1"}, {"*BDE*USER NAME", "joao", "2"}}},
+};
+
+TEST_F(Dialect, GivesOraclesResults)
+{
+    for (const RowCase& c : kRowCases) {
+        SCOPED_TRACE(c.what);
+        try {
+            EXPECT_EQ(db.run(c.sql).rows, c.expected) << translate(c.sql, db.catalog()).sqlite;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+const ErrorCase kErrorCases[] = {
+    {"unknown table", "select * from orbex.nao_existe", 942},
+    {"unknown column", "select nada from dual", 904},
+    {"lower-case quoted name is another name", "select \"descricao\" from orbex_ven.produto", 904},
+    {"quoted alias that does not exist is not a string", "select * from orbex_ven.produto where \"Nome\" = 'x'", 904},
+    {"ambiguous column", "select id_tabela_pcp from orbex_pcp.tabela_pcp t, orbex_pcp.item_tabela_pcp it", 918},
+    {"text that is no number", "select to_number('abc') from dual", 1722},
+    {"text against a number column", "select 1 from orbex_pcp.tabela_pcp where id_tabela_pcp = 'x'", 1722},
+    {"date literal in another format", "select 1 from orbex_pcp.tabela_pcp where data_programacao = '2024-03-01'", 1861},
+    {"date literal with a bad month", "select 1 from orbex_pcp.tabela_pcp where data_programacao = '01/13/2024'", 1843},
+    {"date compared with a number", "select 1 from orbex_pcp.tabela_pcp where data_programacao = 5", 932},
+    {"division by zero", "select 1 / 0 from dual", 1476},
+    {"scalar subquery with two rows", "select (select id_tabela_pcp from orbex_pcp.tabela_pcp where id_tabela_pcp < 12) from dual", 1427},
+    {"aggregate with a plain column", "select count(*), descricao from orbex_pcp.tabela_pcp", 937},
+    {"column not grouped", "select descricao, count(*) from orbex_pcp.tabela_pcp group by id_linha_producao", 979},
+    {"aggregate in WHERE", "select 1 from orbex_pcp.tabela_pcp where count(*) > 1", 934},
+    {"(+) in OR", "select 1 from orbex_pcp.pre_etiqueta p, orbex_pcp.producao_automatica pa"
+                  " where pa.id_pre_etiqueta(+) = p.id_pre_etiqueta or p.id_pre_etiqueta = 1", 1719},
+    {"tables outer-joined to each other", "select 1 from orbex_pcp.pre_etiqueta p, orbex_pcp.producao_automatica pa"
+                                          " where pa.id_pre_etiqueta(+) = p.id_pre_etiqueta"
+                                          "   and p.id_pre_etiqueta(+) = pa.id_lote_entrada", 1416},
+    {"two optional tables in one predicate", "select 1 from orbex_pcp.pre_etiqueta p, orbex_pcp.producao_automatica pa"
+                                             " where pa.id_pre_etiqueta(+) = p.id_pre_etiqueta(+)", 1468},
+    {"missing expression", "select from dual", 936},
+    {"not properly ended", "select 1 from dual dual2 dual3", 933},
+    {"missing right parenthesis", "select (1 from dual", 907},
+    {"trailing semicolon", "select 1 from dual;", 911},
+    {"unterminated literal", "select 'abc from dual", 1756},
+    {"wrong argument count", "select nvl(1) from dual", 909},
+    {"unknown function", "select nao_existe(1) from dual", 904},
+    {"unknown package routine", "select orbex.pkg_orbex.nao_existe from dual", 904},
+    {"unknown statement", "truncate table dual", 900},
+    {"AS before a table alias", "select 1 from dual as d", 933},
+    {"unknown procedure in a block", "BEGIN ORBEX.NAO_EXISTE; END;", 6550},
+    {"ROWNUM is not run", "select 1 from dual where rownum = 1", 3001},
+};
+
+TEST_F(Dialect, FailsInOraclesForm)
+{
+    for (const ErrorCase& c : kErrorCases) {
+        SCOPED_TRACE(c.what);
+        try {
+            db.run(c.sql);
+            ADD_FAILURE() << "no error for " << c.sql;
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), c.code) << e.what();
+            EXPECT_EQ(std::string(e.what()).substr(0, 4), "ORA-");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not an Oracle error: " << e.what();
+        }
+    }
+}
+
+TEST_F(Dialect, InvalidIdentifierNamesTheIdentifier)
+{
+    try {
+        db.run("select p.nada from orbex_ven.produto p");
+        FAIL();
+    } catch (const OracleError& e) {
+        EXPECT_STREQ(e.what(), "ORA-00904: \"P\".\"NADA\": invalid identifier");
+    }
+}
+
+TEST_F(Dialect, ResultColumnsAreNamedAndTypedAsOracleDoes)
+{
+    const Translation t = translate("SELECT SYSDATE \"Data\", sysdate, count(1) over () total, 'x' || 1 x,"
+                                    " nvl(null, 2) + 1, tmp.*"
+                                    " FROM (select data_programacao, id_tabela_pcp from orbex_pcp.tabela_pcp) tmp",
+                                    db.catalog());
+    EXPECT_EQ(t.columnNames, (std::vector<std::string>{"Data", "SYSDATE", "TOTAL", "X", "NVL(NULL,2)+1",
+                                                       "DATA_PROGRAMACAO", "ID_TABELA_PCP"}));
+    EXPECT_EQ(t.columnTypes, (std::vector<ColumnType>{ColumnType::Date, ColumnType::Date, ColumnType::Number,
+                                                      ColumnType::Text, ColumnType::Number, ColumnType::Date,
+                                                      ColumnType::Integer}));
+}
+
+TEST_F(Dialect, RepeatedNamedBindsAreOneParameter)
+{
+    const char* sql = "select decode(:codigo , '0' , '<Todos>' , :codigo || ' - ' || p.descricao) x, :1 y"
+                      "  from orbex_ven.produto p where p.codigo_produto = decode(:Codigo, '0', p.codigo_produto, :codigo)"
+                      " order by p.codigo_produto";
+    const Translation t = translate(sql, db.catalog());
+    EXPECT_EQ(t.paramNames, (std::vector<std::string>{"CODIGO", "1"}));
+    EXPECT_EQ(db.run(sql, {{"CODIGO", std::string("002")}, {"1", 5.0}}).rows, (Rows{{"002 - carne suína", "5"}}));
+    EXPECT_EQ(db.run(sql, {{"CODIGO", std::string("0")}, {"1", Value{}}}).rows.size(), 3u);
+}
+
+TEST_F(Dialect, KeyLookUpBindsTheKeyAsText)
+{
+    const char* sql = "SELECT DESCRICAO FROM ORBEX_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :1\r\n"
+                      "AND (data_programacao  between '01/03/2024'  and '03/03/2024'  and id_linha_producao = 1)";
+    EXPECT_EQ(db.run(sql, {{"1", std::string("10")}}).rows, (Rows{{"Tab 10"}}));
+    EXPECT_TRUE(db.run(sql, {{"1", std::string("11")}}).rows.empty());
+    const char* join = "SELECT OV.DESCRICAO FROM ORBEX_VEN.ORDEM_VENDA OV , ORBEX_PCP.TABELA_PCP T , "
+                       "ORBEX_PCP.ITEM_TABELA_PCP IT  WHERE OV.ID_ORDEM_VENDA = :1\r\nAND ( ov.id_ordem_venda  = "
+                       "it.id_ordem_venda       and t.id_tabela_pcp    = it.id_tabela_pcp         and t.id_tabela_pcp"
+                       "    = decode( 0, 0 , t.id_tabela_pcp,0 )      and t.id_linha_producao= 1    and "
+                       "t.data_programacao  between '01/03/2024'  and '03/03/2024')";
+    EXPECT_EQ(db.run(join, {{"1", std::string("500")}}).rows, (Rows{{"Pedido"}}));
+}
+
+TEST_F(Dialect, BlocksCallRoutinesAndRunDml)
+{
+    db.exec("INSERT INTO orbex_fis__inconsistencia_contabilizacao (codigo_empresa) VALUES (1), (2)");
+    Result r = db.run("BEGIN  ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+                      "  DELETE ORBEX_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"}));
+    EXPECT_EQ(db.run("select count(*) from orbex_fis.inconsistencia_contabilizacao").rows, (Rows{{"0"}}));
+
+    r = db.run("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;", {{"EMPRESA", 2.0}});
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"ORBEX.PKG_ORBEX.SET_EMPRESA(2)"}));
+    r = db.run("BEGIN ORBEX.SET_NLS_PARAMETERS; END;");
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"ORBEX.SET_NLS_PARAMETERS"}));
+
+    const Translation t = translate("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;", db.catalog());
+    ASSERT_EQ(t.kind, Translation::Kind::Block);
+    ASSERT_EQ(t.steps.size(), 1u);
+    EXPECT_TRUE(t.steps[0].isCall);
+    EXPECT_EQ(t.steps[0].binds, (std::vector<std::string>{"EMPRESA"}));
+}
+
+TEST_F(Dialect, ABlockWithAnInvalidStepRunsNothing)
+{
+    db.exec("INSERT INTO orbex_fis__inconsistencia_contabilizacao (codigo_empresa) VALUES (1)");
+    EXPECT_THROW(db.run("BEGIN DELETE ORBEX_FIS.INCONSISTENCIA_CONTABILIZACAO; ORBEX.NAO_EXISTE; END;"), OracleError);
+    // A step that fails while running undoes the steps before it.
+    EXPECT_THROW(db.run("BEGIN DELETE ORBEX_FIS.INCONSISTENCIA_CONTABILIZACAO;"
+                        " INSERT INTO ORBEX_FIS.INCONSISTENCIA_CONTABILIZACAO (DATA) VALUES ('31/02/2024'); END;"),
+                 OracleError);
+    EXPECT_EQ(db.run("select count(*) from orbex_fis.inconsistencia_contabilizacao").rows, (Rows{{"1"}}));
+}
+
+TEST_F(Dialect, SessionRowsAreDeletedWithoutFrom)
+{
+    const Result r = db.run("delete orbex.orbex_session where name like '*BDE*%'");
+    EXPECT_EQ(r.changes, 2);
+    EXPECT_EQ(db.run("select name from orbex.orbex_session").rows, (Rows{{"OUTRO"}}));
+}
+
+TEST_F(Dialect, SetRoleKeepsThePasswordAsWritten)
+{
+    Translation t = translate("SET ROLE ORBEX_USER IDENTIFIED BY Segr3do", db.catalog());
+    EXPECT_EQ(t.kind, Translation::Kind::SetRole);
+    EXPECT_EQ(t.roleName, "ORBEX_USER");
+    EXPECT_EQ(t.rolePassword, "Segr3do");
+    t = translate("SET ROLE ORBEX_USER IDENTIFIED BY \"a b\"", db.catalog());
+    EXPECT_EQ(t.rolePassword, "a b");
+}
+
+TEST_F(Dialect, DateFormatFollowsTheSession)
+{
+    db.m_dateFormat = "";
+    // Before the session sets its parameters Oracle reads DD-MON-RR.
+    EXPECT_EQ(db.run("select id_tabela_pcp from orbex_pcp.tabela_pcp where data_programacao = '01-MAR-24'").rows,
+              (Rows{{"10"}}));
+    EXPECT_THROW(db.run("select 1 from orbex_pcp.tabela_pcp where data_programacao = '01/03/2024'"), OracleError);
+    db.m_dateFormat = "YYYY-MM-DD";
+    EXPECT_EQ(db.run("select to_char(to_date('2024-03-05')) from dual").rows, (Rows{{"2024-03-05"}}));
+}
+
+} // namespace
+} // namespace orbex::server::sql::test
