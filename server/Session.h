@@ -12,8 +12,9 @@ namespace orbex::server {
 
 struct SessionOptions
 {
-    std::string user;            // the session's USER; required
-    double clockShiftHours = 0;  // moves this session's SYSDATE (tests of the clock check)
+    std::string user;            // the session's USER; required (kept in upper case)
+    double clockShiftHours = 0;  // moves this session's SYSDATE (tests of the clock check);
+                                 // when 0, ORBEX_SYSDATE_SHIFT_HOURS of the environment
 };
 
 // One login to an embedded Orbex database file: what the host hands to the module as its
@@ -40,6 +41,14 @@ public:
     virtual double sysdate() const = 0; // the session's clock, days since 30/12/1899
 
     virtual sqlite3* connection() = 0; // the SQLite connection behind the session
+
+    // One transaction over several statements (the CLI's scripts). Outside of it every
+    // statement commits on its own, as on the module's autocommit connection. Throw
+    // OracleError.
+    virtual void beginTransaction();
+    virtual void commit();
+    virtual void rollback();
+    bool inTransaction();
 };
 
 } // namespace orbex::server

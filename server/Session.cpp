@@ -1,0 +1,73 @@
+#include "server/Session.h"
+
+#include <sqlite3.h>
+
+#include "server/Database.h"
+#include "server/SessionImpl.h"
+#include "server/SqliteError.h"
+
+namespace orbex::server {
+
+namespace {
+
+void run(sqlite3* db, const char* sql)
+{
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw oracleErrorFrom(db, rc);
+}
+
+} // namespace
+
+std::unique_ptr<Session> Session::open(const std::string& databaseFile,
+                                       const SessionOptions& options)
+{
+    if (options.user.empty())
+        throw OracleError(1017, "invalid username/password; logon denied");
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        throw OracleError(12154, "TNS:could not resolve the connect identifier specified ("
+                                     + databaseFile + ")");
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 10000);
+    const int version = schemaVersion(db);
+    if (version != kSchemaVersion) {
+        sqlite3_close(db);
+        throw OracleError(12154, "TNS:could not resolve the connect identifier specified ("
+                                     + databaseFile + (version == 0
+                                                           ? " is not an Orbex database)"
+                                                           : " has another schema version)"));
+    }
+    try {
+        return std::make_unique<SessionImpl>(db, options);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+}
+
+void Session::beginTransaction()
+{
+    run(connection(), "BEGIN IMMEDIATE");
+}
+
+void Session::commit()
+{
+    run(connection(), "COMMIT");
+}
+
+void Session::rollback()
+{
+    if (inTransaction())
+        run(connection(), "ROLLBACK");
+}
+
+bool Session::inTransaction()
+{
+    return sqlite3_get_autocommit(connection()) == 0;
+}
+
+} // namespace orbex::server

@@ -1,0 +1,358 @@
+#include "server/SessionImpl.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <sqlite3.h>
+
+#include "server/Database.h"
+#include "server/OracleDate.h"
+#include "server/OracleStatement.h"
+#include "server/PasswordHash.h"
+#include "server/Routines.h"
+#include "server/SqliteError.h"
+
+namespace orbex::server {
+
+namespace {
+
+constexpr std::size_t kMaxCachedTranslations = 2000;
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+RoutineValue valueOf(sqlite3_value* value)
+{
+    RoutineValue v;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        v.kind = RoutineValue::Kind::Integer;
+        v.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        v.kind = RoutineValue::Kind::Real;
+        v.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        v.text.assign(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        // '' is NULL, as on Oracle.
+        v.kind = v.text.empty() ? RoutineValue::Kind::Null : RoutineValue::Kind::Text;
+        break;
+    }
+    case SQLITE_BLOB:
+        v.kind = RoutineValue::Kind::Blob;
+        v.text.assign(static_cast<const char*>(sqlite3_value_blob(value)),
+                      static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+void resultNumber(sqlite3_context* ctx, std::optional<double> number)
+{
+    if (!number)
+        sqlite3_result_null(ctx);
+    else if (std::floor(*number) == *number && std::fabs(*number) < 9e15)
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(*number));
+    else
+        sqlite3_result_double(ctx, *number);
+}
+
+void resultText(sqlite3_context* ctx, const std::optional<std::string>& text)
+{
+    if (!text || text->empty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, text->c_str(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+}
+
+// Runs a routine body, turning its failure into the SQL error of the statement.
+template <typename Body>
+void guarded(sqlite3_context* ctx, Body body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+SessionImpl* sessionOf(sqlite3_context* ctx)
+{
+    return static_cast<SessionImpl*>(sqlite3_user_data(ctx));
+}
+
+} // namespace
+
+std::optional<double> RoutineValue::asNumber() const
+{
+    switch (kind) {
+    case Kind::Null: return std::nullopt;
+    case Kind::Integer: return static_cast<double>(integer);
+    case Kind::Real: return real;
+    default: break;
+    }
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    while (end && *end && std::isspace(static_cast<unsigned char>(*end)))
+        ++end;
+    if (end == begin || (end && *end))
+        throw OracleError(1722, "invalid number");
+    return value;
+}
+
+std::optional<std::string> RoutineValue::asText() const
+{
+    switch (kind) {
+    case Kind::Null: return std::nullopt;
+    case Kind::Integer: return std::to_string(integer);
+    case Kind::Real: {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.15g", real);
+        return std::string(buffer);
+    }
+    default: return text;
+    }
+}
+
+SessionImpl::SessionImpl(sqlite3* db, const SessionOptions& options)
+    : m_db(db), m_user(upper(options.user)), m_clockShiftHours(options.clockShiftHours)
+{
+    if (m_clockShiftHours == 0) {
+        if (const char* shift = std::getenv("ORBEX_SYSDATE_SHIFT_HOURS")) {
+            char* end = nullptr;
+            const double hours = std::strtod(shift, &end);
+            if (end != shift && std::isfinite(hours))
+                m_clockShiftHours = hours;
+        }
+    }
+    try {
+        execScript(m_db, schemaScript("session.sql"));
+    } catch (const std::exception& e) {
+        throw OracleError(1115, std::string("cannot set up the session: ") + e.what());
+    }
+    m_context.sysdate = [this] { return sysdate(); };
+    m_context.user = [this] { return m_user; };
+    m_context.dateFormat = [this] {
+        return std::string(m_nlsSet ? "DD/MM/YYYY" : "DD-MON-RR");
+    };
+    sql::registerOracleFunctions(m_db, &m_context);
+    registerRoutines();
+    m_catalog = std::make_unique<SchemaCatalog>(m_db);
+}
+
+SessionImpl::~SessionImpl()
+{
+    for (auto& [sql, stmt] : m_cachedStatements)
+        sqlite3_finalize(stmt);
+    sqlite3_close_v2(m_db);
+}
+
+double SessionImpl::sysdate() const
+{
+    return localNowDays(m_clockShiftHours);
+}
+
+std::shared_ptr<const sql::Translation> SessionImpl::translation(const std::string& oracleSql)
+{
+    const auto found = m_translations.find(oracleSql);
+    if (found != m_translations.end())
+        return found->second;
+    auto made = std::make_shared<const sql::Translation>(sql::translate(oracleSql, *m_catalog));
+    // A search dialog makes a new text per search; keep the cache from growing forever.
+    if (m_translations.size() >= kMaxCachedTranslations)
+        m_translations.clear();
+    m_translations.emplace(oracleSql, made);
+    return made;
+}
+
+std::unique_ptr<Statement> SessionImpl::prepare(const std::string& oracleSql)
+{
+    return std::make_unique<OracleStatement>(*this, translation(oracleSql));
+}
+
+void SessionImpl::execute(const std::string& oracleSql)
+{
+    std::unique_ptr<Statement> statement = prepare(oracleSql);
+    statement->execute();
+}
+
+sqlite3_stmt* SessionImpl::cached(const char* sql)
+{
+    sqlite3_stmt*& stmt = m_cachedStatements[sql];
+    if (!stmt) {
+        const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            m_cachedStatements.erase(sql);
+            throw oracleErrorFrom(m_db, rc);
+        }
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return stmt;
+}
+
+void SessionImpl::setRole(const std::string& roleName, const std::string& password,
+                          bool identified)
+{
+    const std::string role = upper(roleName);
+    if (role != "ORBEX_USER")
+        throw OracleError(1919, "role '" + role + "' does not exist");
+    const std::optional<std::string> hash = rolePasswordHash(m_db);
+    const bool accepted = hash ? identified && verifyPassword(password, *hash) : !identified;
+    if (!accepted)
+        throw OracleError(1979, "missing or invalid password for role 'ORBEX_USER'");
+    m_roleEnabled = true;
+}
+
+void SessionImpl::callProcedure(const std::string& routine, const std::vector<RoutineValue>& args)
+{
+    const std::string name = upper(routine);
+    auto expectArgs = [&](std::size_t count) {
+        if (args.size() != count)
+            throw OracleError(6550, "wrong number or types of arguments in call to '"
+                                        + name.substr(name.rfind('.') + 1) + "'");
+    };
+    if (name == "ORBEX.PKG_ORBEX.SET_EMPRESA") {
+        expectArgs(1);
+        m_company = args[0].asNumber();
+    } else if (name == "ORBEX.SET_NLS_PARAMETERS") {
+        expectArgs(0);
+        m_nlsSet = true;
+    } else if (name == "ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA") {
+        expectArgs(0);
+        gravaInconsistencia();
+    } else if (name == "ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA") {
+        expectArgs(0);
+        zeraInconsistencia();
+    } else {
+        throw OracleError(6550, "identifier '" + name + "' must be declared");
+    }
+}
+
+void SessionImpl::gravaInconsistencia()
+{
+    if (!m_company)
+        return;
+    // Rows already copied into this session are not copied twice.
+    sqlite3_stmt* stmt = cached(
+        "INSERT INTO temp.orbex_fis__inconsistencia_contabilizacao "
+        "(codigo_empresa, data, chave, especie, documento, descricao_erro, "
+        " id_inconsistencia_pendente) "
+        "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro, "
+        "       id_inconsistencia_pendente "
+        "  FROM main.orbex_fis__inconsistencia_pendente p "
+        " WHERE codigo_empresa = ?1 "
+        "   AND NOT EXISTS (SELECT 1 FROM temp.orbex_fis__inconsistencia_contabilizacao c "
+        "                    WHERE c.id_inconsistencia_pendente = p.id_inconsistencia_pendente) "
+        " ORDER BY id_inconsistencia_pendente");
+    sqlite3_bind_double(stmt, 1, *m_company);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        throw oracleErrorFrom(m_db, rc);
+}
+
+void SessionImpl::zeraInconsistencia()
+{
+    // The ones the user has been shown are done with; pending ones recorded meanwhile stay.
+    for (const char* sql :
+         {"DELETE FROM main.orbex_fis__inconsistencia_pendente "
+          " WHERE id_inconsistencia_pendente IN "
+          "   (SELECT id_inconsistencia_pendente "
+          "      FROM temp.orbex_fis__inconsistencia_contabilizacao)",
+          "DELETE FROM temp.orbex_fis__inconsistencia_contabilizacao"}) {
+        sqlite3_stmt* stmt = cached(sql);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE)
+            throw oracleErrorFrom(m_db, rc);
+    }
+}
+
+std::optional<std::string> SessionImpl::mensagemErro(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return server::mensagemErro(*text, [this](int code) -> std::optional<std::string> {
+        sqlite3_stmt* stmt = cached("SELECT mensagem FROM main.orbex__mensagem_erro "
+                                    "WHERE codigo_erro = ?1");
+        sqlite3_bind_int(stmt, 1, code);
+        std::optional<std::string> wording;
+        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+            wording = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_reset(stmt);
+        return wording;
+    });
+}
+
+int SessionImpl::permissaoEmpresa(std::optional<double> company)
+{
+    if (!company)
+        return 0;
+    sqlite3_stmt* stmt = cached("SELECT 1 FROM main.orbex__usuario_empresa "
+                                "WHERE usuario = ?1 AND codigo_empresa = ?2");
+    sqlite3_bind_text(stmt, 1, m_user.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(stmt, 2, *company);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw oracleErrorFrom(m_db, rc);
+    return rc == SQLITE_ROW ? 1 : 0;
+}
+
+void SessionImpl::registerRoutines()
+{
+    auto add = [this](const char* routine, int args, int flags,
+                      void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
+        const std::string name = sql::routineSqlName(routine);
+        const int rc = sqlite3_create_function_v2(m_db, name.c_str(), args, SQLITE_UTF8 | flags,
+                                                  this, fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw oracleErrorFrom(m_db, rc);
+    };
+
+    add("ORBEX.PKG_ORBEX.GET_EMPRESA", 0, 0, [](sqlite3_context* ctx, int, sqlite3_value**) {
+        resultNumber(ctx, sessionOf(ctx)->currentCompany());
+    });
+    add("ORBEX.PERMISSAO_EMPRESA", 1, 0, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        guarded(ctx, [&] {
+            sqlite3_result_int(ctx, sessionOf(ctx)->permissaoEmpresa(valueOf(argv[0]).asNumber()));
+        });
+    });
+    add("ORBEX.PKG_ERRO.MENSAGEM_ERRO", 1, 0, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        guarded(ctx, [&] {
+            resultText(ctx, sessionOf(ctx)->mensagemErro(valueOf(argv[0]).asText()));
+        });
+    });
+    add("ORBEX_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE", 4, SQLITE_DETERMINISTIC,
+        [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+            guarded(ctx, [&] {
+                const RoutineValue date = valueOf(argv[0]);
+                std::optional<double> days;
+                if (date.kind == RoutineValue::Kind::Text) {
+                    days = parseDateTime(date.text);
+                    if (!days)
+                        throw OracleError(1858, "a non-numeric character was found where a "
+                                                "numeric was expected");
+                } else {
+                    days = date.asNumber();
+                }
+                resultText(ctx, etiquetaLote(days, valueOf(argv[1]).asText(),
+                                             valueOf(argv[2]).asNumber(),
+                                             valueOf(argv[3]).asText()));
+            });
+        });
+}
+
+} // namespace orbex::server

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "tests/server/Fixture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+Result orbexDb(const QStringList& args, const QString& stdinText = {},
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    const QByteArray binaryDir = qgetenv("ORBEX_BINARY_DIR");
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QString::fromLocal8Bit(binaryDir) + "/bin/orbex-db", args);
+    if (!stdinText.isEmpty())
+        process.write(stdinText.toUtf8());
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+class OrbexDb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_file = m_dir.path("plant.db");
+        orbex::test::buildFixture(m_file.toStdString());
+    }
+    QString script(const QString& text)
+    {
+        const QString path = m_dir.path(QString("script%1.sql").arg(++m_scripts));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return path;
+    }
+
+    orbex::test::TempDir m_dir;
+    QString m_file;
+    int m_scripts = 0;
+};
+
+} // namespace
+
+TEST_F(OrbexDb, CsvHasAHeaderDatesAndDecimalPoints)
+{
+    const Result r = orbexDb({"sql", m_file, "--csv", "-e",
+                              "select id_pre_etiqueta, data_criacao, peso_liquido, "
+                              "usuario_coleta_amostra from orbex_pcp.pre_etiqueta "
+                              "where id_pre_etiqueta in (1, 3) order by 1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "ID_PRE_ETIQUETA,DATA_CRIACAO,PESO_LIQUIDO,USUARIO_COLETA_AMOSTRA\r\n"
+                     "1,01/03/2024 00:00:00,20,CQ\r\n"
+                     "3,01/03/2024 11:00:00,22,\r\n");
+    const Result weights = orbexDb({"sql", m_file, "--csv", "-e",
+                                    "select peso, 'a,\"b\"' texto from orbex_pcp.lote_entrada "
+                                    "where id_lote_entrada = 500"});
+    EXPECT_EQ(weights.out, "PESO,TEXTO\r\n19.5,\"a,\"\"b\"\"\"\r\n");
+}
+
+TEST_F(OrbexDb, TableOutputAndCompanyOption)
+{
+    const Result r = orbexDb({"sql", m_file, "--user", "teste", "--company", "2", "-e",
+                              "select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA, user usuario from dual"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "EMPRESA USUARIO\n------- -------\n      2 TESTE  \n(1 row)\n");
+}
+
+TEST_F(OrbexDb, AFailingScriptKeepsNothingAndNamesItsLine)
+{
+    const QByteArray before = fileHash(m_file);
+    const QString path = script(
+        "delete orbex_pcp.pre_etiqueta;\n"
+        "BEGIN\n  ORBEX.SET_NLS_PARAMETERS;\nEND;\n/\n"
+        "insert into orbex_ven.produto (sequencial_produto, codigo_produto) values (9, '9');\n"
+        "\n"
+        "insert into orbex_ven.produto (sequencial_produto, codigo_produto)\n"
+        "  values (1, 'duplicado');\n"
+        "delete orbex_ven.produto;\n");
+    const Result r = orbexDb({"sql", m_file, "-f", path});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("line 8: ORA-00001")) << r.err.toStdString();
+    EXPECT_EQ(fileHash(m_file), before);
+
+    const Result count = orbexDb({"sql", m_file, "--csv", "-e",
+                                  "select count(*) n from orbex_pcp.pre_etiqueta"});
+    EXPECT_EQ(count.out, "N\r\n8\r\n");
+}
+
+TEST_F(OrbexDb, AScriptCommitsAsAWhole)
+{
+    const QString path = script(
+        "insert into orbex_ven.produto (sequencial_produto, codigo_produto, descricao)\n"
+        "  values (9, '90909', 'Cupim');\n"
+        "update orbex_ven.produto set utiliza_pre_pesagem = 1 where sequencial_produto = 9;\n"
+        "commit;\n"
+        "select codigo_produto, descricao, utiliza_pre_pesagem from orbex_ven.produto "
+        "where sequencial_produto = 9;\n");
+    const Result r = orbexDb({"sql", m_file, "--csv", "-f", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "CODIGO_PRODUTO,DESCRICAO,UTILIZA_PRE_PESAGEM\r\n90909,Cupim,1\r\n");
+}
+
+TEST_F(OrbexDb, CreateRefusesAnExistingFileAndKeepsTheRolePasswordSecret)
+{
+    const QByteArray before = fileHash(m_file);
+    EXPECT_NE(orbexDb({"create", m_file}).exitCode, 0);
+    EXPECT_EQ(fileHash(m_file), before);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORBEX_ROLE_PASSWORD", "Papel-Secreto-1");
+    const QString fresh = m_dir.path("fresh.db");
+    const Result created = orbexDb({"create", fresh}, {}, env);
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    EXPECT_FALSE(created.out.contains("Papel-Secreto-1"));
+
+    EXPECT_EQ(orbexDb({"sql", fresh, "-e", "SET ROLE ORBEX_USER IDENTIFIED BY \"Papel-Secreto-1\""})
+                  .exitCode, 0);
+    const Result wrong = orbexDb({"sql", fresh, "-e", "SET ROLE ORBEX_USER IDENTIFIED BY \"Chute-9\""});
+    EXPECT_NE(wrong.exitCode, 0);
+    EXPECT_TRUE(wrong.err.contains("ORA-01979")) << wrong.err.toStdString();
+    EXPECT_FALSE(wrong.err.contains("Chute-9"));
+}
+
+TEST_F(OrbexDb, DemoWithFewSamples)
+{
+    const QString demo = m_dir.path("demo.db");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("ORBEX_ROLE_PASSWORD");
+    const Result r = orbexDb({"demo", demo, "--samples", "120", "--seed", "7", "--last-day",
+                              "09/03/2024"}, {}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("samples 120")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("password (generated, shown once)"));
+    const Result count = orbexDb({"sql", demo, "--csv", "-e",
+                                  "select count(*) n from orbex_pcp.pre_etiqueta where amostra = 'S'"});
+    EXPECT_EQ(count.out, "N\r\n120\r\n");
+    EXPECT_EQ(orbexDb({"demo", demo, "--samples", "10"}).exitCode, 1);
+    EXPECT_EQ(orbexDb({"demo", m_dir.path("x.db"), "--samples", "ten"}).exitCode, 2);
+}

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include <sqlite3.h>
+#include <memory>
+
+#include "server/OracleDate.h"
+#include "server/OracleError.h"
+#include "server/Session.h"
+#include "tests/server/Fixture.h"
+#include "tests/support/TempDir.h"
+
+using namespace orbex::server;
+
+namespace {
+
+class SessionFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_file = m_dir.path("plant.db").toStdString();
+        orbex::test::buildFixture(m_file);
+        m_session = open();
+    }
+
+    std::unique_ptr<Session> open(const std::string& user = "teste")
+    {
+        return Session::open(m_file, {user});
+    }
+
+    // The rows of a query as text, one string per row, values joined with "|".
+    static std::vector<std::string> rows(Session& session, const std::string& sql)
+    {
+        std::unique_ptr<Statement> st = session.prepare(sql);
+        st->execute();
+        return rows(*st);
+    }
+    static std::vector<std::string> rows(Statement& st)
+    {
+        std::vector<std::string> out;
+        while (st.next()) {
+            std::string row;
+            for (int c = 0; c < st.columnCount(); ++c) {
+                if (c)
+                    row += "|";
+                if (st.isNull(c))
+                    row += "null";
+                else if (st.columnType(c) == ColumnType::Date)
+                    row += formatDateTime(st.date(c));
+                else
+                    row += std::string(st.text(c));
+            }
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    static int errorCode(const std::function<void()>& action)
+    {
+        try {
+            action();
+        } catch (const OracleError& e) {
+            return e.code();
+        }
+        return 0;
+    }
+
+    void setCompany(Session& session, double company)
+    {
+        std::unique_ptr<Statement> st =
+            session.prepare("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;");
+        ASSERT_EQ(st->paramCount(), 1);
+        st->bindNumber(0, company);
+        st->execute();
+    }
+
+    orbex::test::TempDir m_dir;
+    std::string m_file;
+    std::unique_ptr<Session> m_session;
+};
+
+} // namespace
+
+TEST_F(SessionFixture, OpeningRefusesWhatIsNoOrbexDatabase)
+{
+    EXPECT_EQ(errorCode([&] { Session::open(m_dir.path("missing.db").toStdString(), {"x"}); }),
+              12154);
+    const std::string other = m_dir.path("other.txt").toStdString();
+    std::ofstream(other) << "not a database";
+    EXPECT_EQ(errorCode([&] { Session::open(other, {"x"}); }), 12154);
+    EXPECT_EQ(errorCode([&] { Session::open(m_file, {""}); }), 1017);
+}
+
+TEST_F(SessionFixture, CompanyIsTheSessionsOwn)
+{
+    const std::string current = "select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA from dual";
+    EXPECT_EQ(rows(*m_session, current), std::vector<std::string>{"null"});
+    EXPECT_FALSE(m_session->currentCompany());
+    setCompany(*m_session, 2);
+    EXPECT_EQ(m_session->currentCompany(), 2.0);
+    std::unique_ptr<Statement> st = m_session->prepare(current);
+    st->execute();
+    EXPECT_EQ(st->columnName(0), "EMPRESA");
+    EXPECT_EQ(rows(*st), std::vector<std::string>{"2"});
+
+    std::unique_ptr<Session> other = open();
+    EXPECT_EQ(rows(*other, current), std::vector<std::string>{"null"});
+}
+
+TEST_F(SessionFixture, NlsParametersAndUser)
+{
+    EXPECT_EQ(m_session->user(), "TESTE");
+    EXPECT_FALSE(m_session->nlsParametersSet());
+    m_session->execute("BEGIN ORBEX.SET_NLS_PARAMETERS; END;");
+    EXPECT_TRUE(m_session->nlsParametersSet());
+    // Dates written as text in the statements read as DD/MM/YYYY from now on.
+    EXPECT_EQ(rows(*m_session, "SELECT DESCRICAO FROM ORBEX_PCP.TABELA_PCP WHERE ID_TABELA_PCP "
+                               "= 10\r\nAND (data_programacao  between '01/03/2024'  and "
+                               "'03/03/2024'  and id_linha_producao = 1)"),
+              std::vector<std::string>{"PCP A 01/03"});
+}
+
+TEST_F(SessionFixture, RolePasswordIsCheckedAndNeverEchoed)
+{
+    EXPECT_FALSE(m_session->roleEnabled());
+    struct Case { std::string statement; int code; };
+    const Case refused[] = {
+        {"SET ROLE ORBEX_USER IDENTIFIED BY \"errada-XYZ\"", 1979},
+        {"SET ROLE ORBEX_USER IDENTIFIED BY errada_XYZ", 1979},
+        {"SET ROLE ORBEX_USER", 1979},
+        {"SET ROLE OUTRO_PAPEL IDENTIFIED BY x", 1919},
+    };
+    for (const Case& c : refused) {
+        try {
+            m_session->execute(c.statement);
+            ADD_FAILURE() << "accepted: " << c.statement;
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.statement;
+            EXPECT_EQ(std::string(e.what()).find("XYZ"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_FALSE(m_session->roleEnabled());
+    m_session->execute(std::string("SET ROLE ORBEX_USER IDENTIFIED BY \"")
+                       + orbex::test::kFixtureRolePassword + "\"");
+    EXPECT_TRUE(m_session->roleEnabled());
+    std::unique_ptr<Session> other = open();
+    other->execute(std::string("SET ROLE ORBEX_USER IDENTIFIED BY ")
+                   + orbex::test::kFixtureRolePassword);
+    EXPECT_TRUE(other->roleEnabled());
+}
+
+TEST_F(SessionFixture, SessionRowsArePrivateToTheirSession)
+{
+    std::unique_ptr<Session> host = open();
+    std::unique_ptr<Session> stranger = open();
+    std::unique_ptr<Statement> insert = host->prepare(
+        "insert into orbex.orbex_session (name, c_value, n_value) values (:name, :valor, :n)");
+    const struct { const char* name; const char* value; double n; } written[] = {
+        {"*BDE*SERVER NAME", "ORBEX", 2}, {"*BDE*LANGUAGE", "3", 1},
+        {"*BDE*A*BDE*B", nullptr, 3}, {"OUTRO", "fica", 0}};
+    for (const auto& w : written) {
+        insert->bindText(0, w.name);
+        if (w.value)
+            insert->bindText(1, w.value);
+        else
+            insert->bindNull(1);
+        insert->bindNumber(2, w.n);
+        insert->execute();
+    }
+    const std::string read =
+        "select * from orbex.orbex_session where name like '*BDE*%' order by n_value";
+    EXPECT_EQ(rows(*host, read), (std::vector<std::string>{
+        "*BDE*LANGUAGE|3|1", "*BDE*SERVER NAME|ORBEX|2", "*BDE*A*BDE*B|null|3"}));
+    EXPECT_TRUE(rows(*stranger, read).empty());
+
+    std::unique_ptr<Statement> del = host->prepare("delete orbex.orbex_session where name like '*BDE*%'");
+    del->execute();
+    EXPECT_EQ(del->rowsAffected(), 3);
+    EXPECT_TRUE(rows(*host, read).empty());
+    EXPECT_EQ(rows(*host, "select name from orbex.orbex_session"),
+              std::vector<std::string>{"OUTRO"});
+}
+
+// The list of lines: active lines of type D of the companies the user may see, the
+// current company's first, each group by description.
+TEST_F(SessionFixture, LineListFollowsPermissionsAndCurrentCompany)
+{
+    const std::string qLinha =
+        "select /*PRG#8425*/ *\r\n from(\r\nselect l.id_linha_producao,\r\n"
+        "       l.codigo_empresa,\r\n       l.descricao descricao,\r\n"
+        "       decode(l.codigo_empresa, ORBEX.PKG_ORBEX.Get_Empresa, 1, 2) campo_ordem\r\n"
+        "from orbex_pcp.linha_producao l,\r\n     orbex_fis.empresa e\r\n"
+        "where l.codigo_empresa = e.codigo_empresa\r\n  AND l.Ativa=1\r\n"
+        "  and l.tipo_processo = 'D'\r\n  AND ORBEX.PERMISSAO_EMPRESA( e.codigo_empresa) = 1\r\n"
+        ")order by campo_ordem, descricao\r\n";
+    setCompany(*m_session, 2);
+    std::unique_ptr<Statement> st = m_session->prepare(qLinha);
+    st->execute();
+    ASSERT_EQ(st->columnCount(), 4);
+    EXPECT_EQ(st->columnName(0), "ID_LINHA_PRODUCAO");
+    EXPECT_EQ(st->columnName(3), "CAMPO_ORDEM");
+    EXPECT_EQ(rows(*st), (std::vector<std::string>{"2|2|Desossa B|1", "6|1|Ciclo|2",
+                                                   "1|1|Desossa A|2"}));
+    setCompany(*m_session, 1);
+    EXPECT_EQ(rows(*m_session, qLinha), (std::vector<std::string>{
+        "6|1|Ciclo|1", "1|1|Desossa A|1", "2|2|Desossa B|2"}));
+    std::unique_ptr<Session> other = open("outro");
+    EXPECT_EQ(rows(*other, qLinha), std::vector<std::string>{"5|3|Desossa Proibida|2"});
+}
+
+TEST_F(SessionFixture, ServerHelperStatements)
+{
+    setCompany(*m_session, 1);
+    std::unique_ptr<Statement> name =
+        m_session->prepare("select RAZAO_SOCIAL NOME from ORBEX_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
+    name->bindNumber(0, 1);
+    name->execute();
+    EXPECT_EQ(name->columnName(0), "NOME");
+    EXPECT_EQ(rows(*name), std::vector<std::string>{"Frigorífico Teste Ltda"});
+
+    std::unique_ptr<Statement> logo = m_session->prepare(
+        "SELECT LOGOTIPO FROM ORBEX_FIS.EMPRESA\r\n WHERE CODIGO_EMPRESA = ORBEX.PKG_ORBEX.GET_EMPRESA\r\n");
+    logo->execute();
+    ASSERT_TRUE(logo->next());
+    EXPECT_EQ(logo->columnType(0), ColumnType::Blob);
+    EXPECT_EQ(logo->blob(0).size(), 7u);
+
+    std::unique_ptr<Statement> clock = m_session->prepare("SELECT SYSDATE \"Data\" FROM DUAL");
+    clock->execute();
+    ASSERT_TRUE(clock->next());
+    EXPECT_EQ(clock->columnName(0), "Data");
+    EXPECT_NEAR(clock->date(0), localNowDays(), 2.0 / 86400);
+
+    std::unique_ptr<Statement> lookup = m_session->prepare(
+        "SELECT DESCRICAO FROM ORBEX_VEN.PRODUTO WHERE CODIGO_PRODUTO = :1\r\n"
+        "AND (utiliza_pre_pesagem = 1 )");
+    for (const auto& [code, expected] : std::vector<std::pair<const char*, std::vector<std::string>>>{
+             {"10102", {"Alcatra"}}, {"30101", {}}, {"99999", {}}}) {
+        lookup->bindText(0, code);
+        lookup->execute();
+        EXPECT_EQ(rows(*lookup), expected) << code;
+    }
+}
+
+TEST_F(SessionFixture, ClockShiftMovesSysdate)
+{
+    std::unique_ptr<Session> shifted = Session::open(m_file, {"teste", 5});
+    EXPECT_NEAR(shifted->sysdate() - localNowDays(), 5.0 / 24, 2.0 / 86400);
+    setenv("ORBEX_SYSDATE_SHIFT_HOURS", "-4", 1);
+    std::unique_ptr<Session> fromEnvironment = open();
+    unsetenv("ORBEX_SYSDATE_SHIFT_HOURS");
+    std::unique_ptr<Statement> clock = fromEnvironment->prepare("SELECT SYSDATE \"Data\" FROM DUAL");
+    clock->execute();
+    ASSERT_TRUE(clock->next());
+    EXPECT_NEAR(clock->date(0) - localNowDays(), -4.0 / 24, 2.0 / 86400);
+}
+
+TEST_F(SessionFixture, ErrorMessagesInTheUsersWording)
+{
+    std::unique_ptr<Statement> st =
+        m_session->prepare("select orbex.pkg_erro.mensagem_erro(:1) mensagem from dual");
+    const std::pair<const char*, const char*> cases[] = {
+        {"ORA-00942: table or view does not exist",
+         "Tabela ou visão não encontrada no banco de dados."},
+        {"ORA-20010: Lote já encerrado.\nORA-06512: at \"ORBEX.X\", line 4", "Lote já encerrado."},
+        {"ORA-31999: coisa nova", "Erro não previsto no banco de dados (ORA-31999): coisa nova. "
+                                  "Informe o suporte técnico."},
+    };
+    for (const auto& [text, wording] : cases) {
+        st->bindText(0, text);
+        st->execute();
+        EXPECT_EQ(st->columnName(0), "MENSAGEM");
+        EXPECT_EQ(rows(*st), std::vector<std::string>{wording}) << text;
+    }
+    // A plant's own wording replaces the built-in one.
+    sqlite3_exec(m_session->connection(), "UPDATE orbex__mensagem_erro SET mensagem = "
+                 "'Sem tabela.' WHERE codigo_erro = 942", nullptr, nullptr, nullptr);
+    st->bindText(0, "ORA-00942: table or view does not exist");
+    st->execute();
+    EXPECT_EQ(rows(*st), std::vector<std::string>{"Sem tabela."});
+}
+
+TEST_F(SessionFixture, AccountingInconsistenciesOfTheSessionsCompany)
+{
+    const std::string grava =
+        "BEGIN  ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;";
+    const std::string zera = "BEGIN  ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+                             "  DELETE ORBEX_FIS.INCONSISTENCIA_CONTABILIZACAO;END;";
+    const std::string list = "select i.*,\r\n       substr(i.descricao_erro, 1, 250) descricao\r\n"
+                             "  from orbex_fis.inconsistencia_contabilizacao i\r\n"
+                             "order by i.data,\r\n         i.especie\r\n \r\n";
+    const std::string listed = "select chave, especie, descricao from (" + list + ")";
+    setCompany(*m_session, 1);
+    m_session->execute(grava);
+    m_session->execute(grava); // twice: no row twice
+    EXPECT_EQ(rows(*m_session, listed), (std::vector<std::string>{
+        "1|CT-e|Centro de custo inativo", "2|NF-e|Conta não informada"}));
+    std::unique_ptr<Session> other = open();
+    EXPECT_TRUE(rows(*other, list).empty());
+
+    m_session->execute(zera);
+    EXPECT_TRUE(rows(*m_session, list).empty());
+    // The shown ones are done with; company 2's stay pending.
+    setCompany(*m_session, 2);
+    m_session->execute(grava);
+    EXPECT_EQ(rows(*m_session, listed), std::vector<std::string>{"3|NF-e|Outra empresa"});
+    setCompany(*m_session, 1);
+    m_session->execute(grava);
+    EXPECT_EQ(rows(*m_session, listed).size(), 1u);
+}
+
+TEST_F(SessionFixture, AFailingBlockLeavesNothingBehind)
+{
+    m_session->execute("insert into orbex.orbex_session (name, c_value, n_value) "
+                       "values ('*BDE*X', 'y', 1)");
+    // The delete runs, then the insert breaks the company key: both are undone.
+    const int code = errorCode([&] {
+        m_session->execute("BEGIN DELETE orbex.orbex_session; INSERT INTO orbex_fis.empresa "
+                           "(codigo_empresa, razao_social) VALUES (1, 'Duplicada'); END;");
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(rows(*m_session, "select name from orbex.orbex_session"),
+              std::vector<std::string>{"*BDE*X"});
+    EXPECT_EQ(rows(*m_session, "select razao_social from orbex_fis.empresa where codigo_empresa = 1"),
+              std::vector<std::string>{"Frigorífico Teste Ltda"});
+}
+
+TEST_F(SessionFixture, TransactionsRollBackAsAWhole)
+{
+    m_session->beginTransaction();
+    m_session->execute("delete orbex_ven.produto where codigo_produto = '10101'");
+    EXPECT_TRUE(rows(*m_session, "select 1 from orbex_ven.produto where codigo_produto = '10101'").empty());
+    m_session->rollback();
+    EXPECT_FALSE(m_session->inTransaction());
+    EXPECT_EQ(rows(*m_session, "select descricao from orbex_ven.produto where codigo_produto = '10101'"),
+              std::vector<std::string>{"Picanha"});
+}
+
+TEST_F(SessionFixture, UnknownObjectsGiveOracleErrors)
+{
+    EXPECT_EQ(errorCode([&] { m_session->prepare("select * from orbex.nao_existe"); }), 942);
+    EXPECT_EQ(errorCode([&] { m_session->prepare("select nao_existe from dual"); }), 904);
+}
