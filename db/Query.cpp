@@ -1,0 +1,903 @@
+#include "db/Query.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <QLocale>
+#include <QPointer>
+
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/SqlParams.h"
+
+namespace orbex::db {
+
+// ---- Param ----------------------------------------------------------------------------
+
+void Param::setAsDate(DateTime value)
+{
+    m_type = ParamType::Date;
+    m_value = value;
+}
+
+void Param::setAsFloat(double value)
+{
+    m_type = ParamType::Float;
+    m_value = value;
+}
+
+void Param::setAsString(const QString& value)
+{
+    m_type = ParamType::Text;
+    m_value = value.isNull() ? QString(QLatin1String("")) : value;
+}
+
+void Param::clear()
+{
+    m_value = QVariant();
+}
+
+// ---- conversions between the field types --------------------------------------------
+
+namespace {
+
+QLocale displayLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+QString numberText(double value)
+{
+    return displayLocale().toString(value, 'g', 15);
+}
+
+[[noreturn]] void notANumber(const QString& text)
+{
+    throw DatabaseError(QStringLiteral("'%1' não é um valor numérico válido.").arg(text));
+}
+
+double textToDouble(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double value = QLocale().toDouble(trimmed, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        notANumber(text);
+    return value;
+}
+
+DateTime textToDate(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    static const char* const formats[] = {
+        "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy",   "yyyy-MM-dd HH:mm:ss.zzz",
+        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
+    };
+    for (const char* format : formats) {
+        const QDateTime value = QDateTime::fromString(trimmed, QLatin1String(format));
+        if (value.isValid())
+            return datetime::fromQDateTime(value);
+    }
+    throw DatabaseError(QStringLiteral("'%1' não é uma data válida.").arg(text));
+}
+
+qint32 toInt32(qint64 value)
+{
+    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+        throw DatabaseError(QStringLiteral("O valor %1 está fora do intervalo de um inteiro.")
+                                .arg(value));
+    return qint32(value);
+}
+
+qint64 doubleToInt64(double value)
+{
+    // Rounds half to even, as the plant's other programs do.
+    const double rounded = std::nearbyint(value);
+    if (!std::isfinite(rounded) || rounded < -9.2e18 || rounded > 9.2e18)
+        throw DatabaseError(QStringLiteral("O valor %1 está fora do intervalo de um inteiro.")
+                                .arg(numberText(value)));
+    return qint64(rounded);
+}
+
+bool isDateType(FieldType type)
+{
+    return type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+}
+
+bool isTextType(FieldType type)
+{
+    return type == FieldType::Text || type == FieldType::Memo || type == FieldType::Unknown;
+}
+
+double variantToDouble(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return textToDouble(v.toString());
+    case QMetaType::QByteArray:
+        notANumber(QString::fromLatin1(v.toByteArray()));
+    case QMetaType::QDateTime:
+        return datetime::fromQDateTime(v.toDateTime());
+    case QMetaType::QDate:
+        return datetime::fromDate(v.toDate());
+    default:
+        return v.toDouble();
+    }
+}
+
+qint64 variantToInt64(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        return v.toLongLong();
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 value = v.toString().trimmed().toLongLong(&ok);
+        return ok ? value : doubleToInt64(textToDouble(v.toString()));
+    }
+    default:
+        return doubleToInt64(variantToDouble(v));
+    }
+}
+
+DateTime variantToDate(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return textToDate(v.toString());
+    case QMetaType::QDateTime:
+        return datetime::fromQDateTime(v.toDateTime());
+    case QMetaType::QDate:
+        return datetime::fromDate(v.toDate());
+    default:
+        return variantToDouble(v);
+    }
+}
+
+// The text of a non-null value stored in the field's own form.
+QString valueText(const QVariant& v, FieldType type)
+{
+    switch (type) {
+    case FieldType::Date:
+        return datetime::toDate(variantToDate(v)).toString(QStringLiteral("dd/MM/yyyy"));
+    case FieldType::Time:
+        return datetime::toQDateTime(variantToDate(v)).time().toString(QStringLiteral("hh:mm:ss"));
+    case FieldType::DateTime:
+        return datetime::toDisplayText(variantToDate(v));
+    case FieldType::Float:
+        return numberText(variantToDouble(v));
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return displayLocale().toString(variantToInt64(v));
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Blob:
+        return QString::fromLatin1(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+// A value in the form the field keeps it in (what value() gives back).
+QVariant normalize(const QVariant& v, FieldType type)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (type) {
+    case FieldType::Integer: {
+        const qint64 value = variantToInt64(v);
+        return QVariant(toInt32(value));
+    }
+    case FieldType::LargeInt:
+        return QVariant(qlonglong(variantToInt64(v)));
+    case FieldType::Float:
+        return QVariant(variantToDouble(v));
+    case FieldType::Boolean:
+        if (v.typeId() == QMetaType::QString) {
+            const QString text = v.toString().trimmed();
+            if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                return QVariant(true);
+            if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                return QVariant(false);
+        }
+        return QVariant(variantToInt64(v) != 0);
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        return QVariant(variantToDate(v));
+    case FieldType::Blob:
+        return QVariant(v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray());
+    default:
+        if (v.typeId() == QMetaType::Double)
+            return QVariant(numberText(v.toDouble()));
+        return QVariant(v.toString());
+    }
+}
+
+} // namespace
+
+// ---- the query's state, shared with its fields ---------------------------------------
+
+struct QueryState
+{
+    bool active = false;
+    bool uniDirectional = false;
+    std::unique_ptr<Cursor> cursor;
+
+    // Bidirectional: every row read so far, in the field's own form, edits included.
+    std::vector<std::vector<QVariant>> rows;
+    qsizetype current = -1;
+    bool fetchedAll = false;
+
+    // Unidirectional: only the cursor's current row, plus local edits of it.
+    bool onRow = false;
+    int uniRecNo = 0;
+    std::vector<QVariant> uniEdits;
+    std::vector<char> uniEdited;
+
+    void requireActive() const
+    {
+        if (!active)
+            throw DatabaseError(QStringLiteral("A consulta está fechada."));
+    }
+
+    bool hasRow() const
+    {
+        if (uniDirectional)
+            return onRow;
+        return current >= 0 && current < qsizetype(rows.size());
+    }
+
+    // The stored value of column i on the current row, or nullptr when it is to be read
+    // from the cursor.
+    const QVariant* stored(int i) const
+    {
+        if (uniDirectional)
+            return uniEdited[i] ? &uniEdits[i] : nullptr;
+        return &rows[current][i];
+    }
+
+    QVariant readCursor(int i, FieldType type) const
+    {
+        if (cursor->isNull(i))
+            return {};
+        switch (type) {
+        case FieldType::Integer: {
+            const qint64 value = cursor->integer(i);
+            if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+                return QVariant(int(value));
+            return QVariant(qlonglong(value));
+        }
+        case FieldType::LargeInt:
+            return QVariant(qlonglong(cursor->integer(i)));
+        case FieldType::Boolean:
+            return QVariant(cursor->integer(i) != 0);
+        case FieldType::Float:
+            return QVariant(cursor->number(i));
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+            return QVariant(cursor->date(i));
+        case FieldType::Blob:
+            return QVariant(cursor->blob(i));
+        default:
+            return QVariant(cursor->text(i));
+        }
+    }
+};
+
+// ---- Field ----------------------------------------------------------------------------
+
+namespace {
+
+class FieldImpl final : public Field
+{
+public:
+    FieldImpl(QueryState* state, int index, const QString& name, FieldType type)
+        : m_state(state), m_index(index), m_name(name), m_type(type)
+    {
+    }
+
+    QString fieldName() const override { return m_name; }
+    int index() const override { return m_index; }
+    FieldType dataType() const override { return m_type; }
+
+    QString displayLabel() const override { return m_label.isEmpty() ? m_name : m_label; }
+    void setDisplayLabel(const QString& label) override { m_label = label; }
+    bool isVisible() const override { return m_visible; }
+    void setVisible(bool visible) override { m_visible = visible; }
+
+    bool isNull() const override
+    {
+        m_state->requireActive();
+        if (!m_state->hasRow())
+            return true;
+        if (const QVariant* v = m_state->stored(m_index))
+            return !v->isValid();
+        return m_state->cursor->isNull(m_index);
+    }
+
+    QVariant value() const override
+    {
+        m_state->requireActive();
+        if (!m_state->hasRow())
+            return {};
+        if (const QVariant* v = m_state->stored(m_index))
+            return *v;
+        return m_state->readCursor(m_index, m_type);
+    }
+
+    double asFloat() const override
+    {
+        m_state->requireActive();
+        if (!m_state->hasRow())
+            return 0;
+        if (const QVariant* v = m_state->stored(m_index))
+            return v->isValid() ? variantToDouble(*v) : 0;
+        const Cursor& c = *m_state->cursor;
+        if (c.isNull(m_index))
+            return 0;
+        switch (m_type) {
+        case FieldType::Float:
+            return c.number(m_index);
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+        case FieldType::Boolean:
+            return double(c.integer(m_index));
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+            return c.date(m_index);
+        case FieldType::Blob:
+            notANumber(QString::fromLatin1(c.blob(m_index)));
+        default:
+            return textToDouble(c.text(m_index));
+        }
+    }
+
+    qint32 asInteger() const override { return toInt32(asLargeInt()); }
+
+    qint64 asLargeInt() const override
+    {
+        m_state->requireActive();
+        if (!m_state->hasRow())
+            return 0;
+        if (const QVariant* v = m_state->stored(m_index))
+            return v->isValid() ? variantToInt64(*v) : 0;
+        const Cursor& c = *m_state->cursor;
+        if (c.isNull(m_index))
+            return 0;
+        switch (m_type) {
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+        case FieldType::Boolean:
+            return c.integer(m_index);
+        case FieldType::Float:
+            return doubleToInt64(c.number(m_index));
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+            return doubleToInt64(c.date(m_index));
+        default:
+            return variantToInt64(m_state->readCursor(m_index, m_type));
+        }
+    }
+
+    QString asString() const override
+    {
+        const QVariant v = value();
+        return v.isValid() ? valueText(v, m_type) : QString(QLatin1String(""));
+    }
+
+    DateTime asDateTime() const override
+    {
+        m_state->requireActive();
+        if (!m_state->hasRow())
+            return 0;
+        if (const QVariant* v = m_state->stored(m_index))
+            return v->isValid() ? variantToDate(*v) : 0;
+        const Cursor& c = *m_state->cursor;
+        if (c.isNull(m_index))
+            return 0;
+        if (isDateType(m_type))
+            return c.date(m_index);
+        if (m_type == FieldType::Float)
+            return c.number(m_index);
+        if (isTextType(m_type))
+            return textToDate(c.text(m_index));
+        return variantToDate(m_state->readCursor(m_index, m_type));
+    }
+
+    QByteArray asBlob() const override
+    {
+        const QVariant v = value();
+        if (!v.isValid())
+            return {};
+        if (v.typeId() == QMetaType::QByteArray)
+            return v.toByteArray();
+        return asString().toUtf8();
+    }
+
+    QString displayText() const override
+    {
+        const QVariant v = value();
+        if (!v.isValid())
+            return QString(QLatin1String(""));
+        if (m_type == FieldType::Blob)
+            return QStringLiteral("(BLOB)");
+        return valueText(v, m_type);
+    }
+
+    void setValue(const QVariant& value) override
+    {
+        m_state->requireActive();
+        if (!m_state->hasRow())
+            throw DatabaseError(QStringLiteral("Não há registro atual para alterar."));
+        QVariant normalized = normalize(value, m_type);
+        if (m_state->uniDirectional) {
+            m_state->uniEdits[m_index] = std::move(normalized);
+            m_state->uniEdited[m_index] = 1;
+        } else {
+            m_state->rows[m_state->current][m_index] = std::move(normalized);
+        }
+    }
+
+private:
+    QueryState* m_state;
+    int m_index;
+    QString m_name;
+    FieldType m_type;
+    QString m_label;
+    bool m_visible = true;
+};
+
+[[noreturn]] void unidirectionalRefused()
+{
+    throw DatabaseError(
+        QStringLiteral("Operação não permitida numa consulta unidirecional."));
+}
+
+} // namespace
+
+// ---- Query ----------------------------------------------------------------------------
+
+struct Query::Private : QueryState
+{
+    QString alias;
+    QStringList sql;
+    std::vector<std::unique_ptr<Param>> params;
+    QPointer<Database> database;
+    std::vector<std::unique_ptr<FieldImpl>> fields;
+    std::function<void(Query&)> afterOpen;
+    bool eof = true;
+    bool bof = true;
+    int rowsAffected = 0;
+
+    QString text() const { return sql.join(QLatin1Char('\n')); }
+
+    Database& resolve() const
+    {
+        Database* db = Database::findByAlias(alias);
+        if (!db)
+            throw DatabaseError(
+                QStringLiteral("Banco de dados '%1' não encontrado.").arg(alias));
+        return *db;
+    }
+
+    Param* find(const QString& name)
+    {
+        for (auto& p : params) {
+            if (p->name().compare(name, Qt::CaseInsensitive) == 0)
+                return p.get();
+        }
+        return nullptr;
+    }
+
+    void rebuildParams()
+    {
+        const SqlParams parsed = parseSqlParams(text());
+        std::vector<std::unique_ptr<Param>> rebuilt;
+        rebuilt.reserve(parsed.names.size());
+        for (const QString& name : parsed.names) {
+            auto p = std::make_unique<Param>(name);
+            if (Param* old = find(name))
+                *p = *old;
+            rebuilt.push_back(std::move(p));
+        }
+        params = std::move(rebuilt);
+    }
+
+    void bind(Cursor& cursor)
+    {
+        for (int i = 0; i < cursor.paramCount(); ++i) {
+            const QString name = cursor.paramName(i);
+            Param* p = find(name);
+            if (!p || (p->type() == ParamType::Unknown && p->isNull()))
+                throw DatabaseError(
+                    QStringLiteral("Nenhum valor para o parâmetro '%1'.").arg(name));
+            if (p->isNull()) {
+                cursor.bindNull(i);
+                continue;
+            }
+            switch (p->type()) {
+            case ParamType::Date:
+                cursor.bindDate(i, p->value().toDouble());
+                break;
+            case ParamType::Float:
+                cursor.bindNumber(i, p->value().toDouble());
+                break;
+            default:
+                cursor.bindText(i, p->value().toString());
+                break;
+            }
+        }
+    }
+
+    // Reads the next row from the cursor; false at the end.
+    bool fetch()
+    {
+        if (uniDirectional) {
+            if (!cursor->fetch()) {
+                onRow = false;
+                return false;
+            }
+            onRow = true;
+            ++uniRecNo;
+            std::fill(uniEdited.begin(), uniEdited.end(), 0);
+            return true;
+        }
+        if (fetchedAll)
+            return false;
+        if (!cursor->fetch()) {
+            fetchedAll = true;
+            return false;
+        }
+        std::vector<QVariant> row;
+        row.reserve(fields.size());
+        for (const auto& f : fields)
+            row.push_back(readCursor(f->index(), f->dataType()));
+        rows.push_back(std::move(row));
+        return true;
+    }
+};
+
+Query::Query(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
+
+Query::~Query()
+{
+    close();
+}
+
+void Query::setDatabaseName(const QString& alias)
+{
+    if (d->alias == alias)
+        return;
+    close();
+    d->alias = alias;
+}
+
+QString Query::databaseName() const
+{
+    return d->alias;
+}
+
+QStringList Query::sql() const
+{
+    return d->sql;
+}
+
+void Query::setSql(const QStringList& lines)
+{
+    close();
+    d->sql = lines;
+    d->rebuildParams();
+}
+
+void Query::addSql(const QString& line)
+{
+    close();
+    d->sql.append(line);
+    d->rebuildParams();
+}
+
+void Query::clearSql()
+{
+    setSql({});
+}
+
+int Query::paramCount() const
+{
+    return int(d->params.size());
+}
+
+Param& Query::param(int index)
+{
+    if (index < 0 || index >= paramCount())
+        throw DatabaseError(QStringLiteral("Parâmetro de índice %1 inexistente.").arg(index));
+    return *d->params[index];
+}
+
+Param& Query::paramByName(const QString& name)
+{
+    if (Param* p = d->find(name))
+        return *p;
+    throw DatabaseError(QStringLiteral("Parâmetro '%1' não encontrado.").arg(name));
+}
+
+Param* Query::findParam(const QString& name)
+{
+    return d->find(name);
+}
+
+void Query::open()
+{
+    if (d->active)
+        return;
+    Database& db = d->resolve();
+    std::unique_ptr<Cursor> cursor = db.connection().prepare(d->text());
+    d->bind(*cursor);
+    cursor->execute();
+    if (!cursor->returnsRows())
+        throw DatabaseError(QStringLiteral("A instrução não retorna registros."));
+
+    d->fields.clear();
+    const int columns = cursor->columnCount();
+    d->fields.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        d->fields.push_back(std::make_unique<FieldImpl>(d.get(), i, cursor->columnName(i),
+                                                        cursor->columnType(i)));
+    d->cursor = std::move(cursor);
+    d->rows.clear();
+    d->current = -1;
+    d->fetchedAll = false;
+    d->onRow = false;
+    d->uniRecNo = 0;
+    d->uniEdits.assign(columns, QVariant());
+    d->uniEdited.assign(columns, 0);
+    d->active = true;
+    d->database = &db;
+    db.attach(this);
+
+    try {
+        const bool any = d->fetch();
+        d->current = any ? 0 : -1;
+        d->eof = !any;
+        d->bof = true;
+    } catch (...) {
+        close();
+        throw;
+    }
+    if (d->afterOpen)
+        d->afterOpen(*this);
+    emit opened();
+}
+
+void Query::execSql()
+{
+    close();
+    Database& db = d->resolve();
+    std::unique_ptr<Cursor> cursor = db.connection().prepare(d->text());
+    d->bind(*cursor);
+    cursor->execute();
+    d->rowsAffected = int(cursor->rowsAffected());
+}
+
+void Query::close()
+{
+    if (!d->active)
+        return;
+    d->cursor.reset();
+    d->active = false;
+    d->rows.clear();
+    d->rows.shrink_to_fit();
+    d->current = -1;
+    d->onRow = false;
+    d->eof = true;
+    d->bof = true;
+    if (d->database)
+        d->database->detach(this);
+    d->database = nullptr;
+    emit closed();
+}
+
+bool Query::isActive() const
+{
+    return d->active;
+}
+
+int Query::rowsAffected() const
+{
+    return d->rowsAffected;
+}
+
+void Query::first()
+{
+    d->requireActive();
+    if (d->uniDirectional) {
+        if (d->uniRecNo > 1)
+            unidirectionalRefused();
+        d->bof = true;
+        return;
+    }
+    const bool any = !d->rows.empty();
+    const bool moved = d->current != (any ? 0 : -1);
+    d->current = any ? 0 : -1;
+    d->bof = true;
+    d->eof = !any;
+    if (moved)
+        emit rowChanged();
+}
+
+void Query::next()
+{
+    d->requireActive();
+    if (d->eof)
+        return;
+    d->bof = false;
+    if (d->uniDirectional) {
+        if (!d->fetch()) {
+            d->eof = true;
+            return;
+        }
+        emit rowChanged();
+        return;
+    }
+    if (d->current + 1 < qsizetype(d->rows.size()) || d->fetch()) {
+        ++d->current;
+        emit rowChanged();
+    } else {
+        d->eof = true;
+    }
+}
+
+void Query::prior()
+{
+    d->requireActive();
+    if (d->uniDirectional)
+        unidirectionalRefused();
+    if (d->current > 0) {
+        --d->current;
+        d->eof = false;
+        d->bof = false;
+        emit rowChanged();
+    } else {
+        d->bof = true;
+    }
+}
+
+void Query::last()
+{
+    d->requireActive();
+    if (d->uniDirectional)
+        unidirectionalRefused();
+    while (d->fetch()) {
+    }
+    const qsizetype target = qsizetype(d->rows.size()) - 1;
+    const bool moved = target != d->current;
+    d->current = target;
+    d->eof = true;
+    d->bof = d->rows.empty();
+    if (moved)
+        emit rowChanged();
+}
+
+bool Query::eof() const
+{
+    return !d->active || d->eof;
+}
+
+bool Query::bof() const
+{
+    return !d->active || d->bof;
+}
+
+bool Query::isEmpty() const
+{
+    if (!d->active)
+        return true;
+    return d->uniDirectional ? d->uniRecNo == 0 : d->rows.empty();
+}
+
+int Query::recNo() const
+{
+    if (!d->active)
+        return 0;
+    if (d->uniDirectional)
+        return d->onRow ? d->uniRecNo : 0;
+    return int(d->current + 1);
+}
+
+void Query::moveTo(int recNo)
+{
+    d->requireActive();
+    if (d->uniDirectional) {
+        if (recNo < d->uniRecNo)
+            unidirectionalRefused();
+        while (d->uniRecNo < recNo && !d->eof)
+            next();
+        return;
+    }
+    while (qsizetype(d->rows.size()) < recNo && d->fetch()) {
+    }
+    if (d->rows.empty())
+        return;
+    const qsizetype target = std::clamp<qsizetype>(recNo - 1, 0, qsizetype(d->rows.size()) - 1);
+    const bool moved = target != d->current;
+    d->current = target;
+    d->eof = false;
+    d->bof = false;
+    if (moved)
+        emit rowChanged();
+}
+
+int Query::recordCount() const
+{
+    if (!d->active)
+        return 0;
+    return d->uniDirectional ? d->uniRecNo : int(d->rows.size());
+}
+
+void Query::setUniDirectional(bool on)
+{
+    if (d->active && on != d->uniDirectional)
+        throw DatabaseError(QStringLiteral(
+            "Não é possível mudar o modo de navegação de uma consulta aberta."));
+    d->uniDirectional = on;
+}
+
+bool Query::isUniDirectional() const
+{
+    return d->uniDirectional;
+}
+
+int Query::fieldCount() const
+{
+    return d->active ? int(d->fields.size()) : 0;
+}
+
+Field& Query::field(int index)
+{
+    if (index < 0 || index >= fieldCount())
+        throw DatabaseError(QStringLiteral("Campo de índice %1 inexistente.").arg(index));
+    return *d->fields[index];
+}
+
+Field& Query::fieldByName(const QString& name)
+{
+    if (Field* f = findField(name))
+        return *f;
+    throw DatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
+}
+
+Field* Query::findField(const QString& name)
+{
+    if (!d->active)
+        return nullptr;
+    for (const auto& f : d->fields) {
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    }
+    return nullptr;
+}
+
+void Query::setAfterOpen(std::function<void(Query&)> hook)
+{
+    d->afterOpen = std::move(hook);
+}
+
+Database* Query::database() const
+{
+    return d->database;
+}
+
+} // namespace orbex::db

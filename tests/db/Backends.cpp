@@ -1,0 +1,188 @@
+#include "tests/db/Backends.h"
+
+#include <stdexcept>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "db/EmbeddedDriver.h"
+#include "server/OracleError.h"
+#include "server/Statement.h"
+#include "tests/db/FakeSession.h"
+
+namespace orbex::test {
+
+namespace {
+
+const char* const itemsTable =
+    "create table items(id INTEGER, amount DOUBLE, name VARCHAR(40), born %1, photo BLOB)";
+
+class EmbeddedBackend final : public Backend
+{
+public:
+    EmbeddedBackend()
+    {
+        m_file = m_dir.filePath(QStringLiteral("orbex.db")).toStdString();
+        m_session = FakeSession::open(m_file);
+        m_session->exec(QString::fromLatin1(itemsTable).arg(QStringLiteral("DATE")).toStdString());
+        m_previous = db::setEmbeddedSessionOpener(
+            [](const std::string& file, const server::SessionOptions& options) {
+                return std::unique_ptr<server::Session>(FakeSession::open(file, options));
+            });
+    }
+    ~EmbeddedBackend() override { db::setEmbeddedSessionOpener(m_previous); }
+
+    QString driver() const override { return QStringLiteral("embedded"); }
+    void* otherSideHandle() override { return static_cast<server::Session*>(m_session.get()); }
+    void otherSideExec(const std::string& sql) override
+    {
+        try {
+            m_session->exec(sql);
+        } catch (const server::OracleError& e) {
+            throw std::runtime_error(e.what());
+        }
+    }
+    std::string otherSideValue(const std::string& sql) override
+    {
+        auto statement = m_session->prepare(sql);
+        statement->execute();
+        if (!statement->next())
+            throw std::runtime_error("no row");
+        return std::string(statement->text(0));
+    }
+    QStringList selfOpenParams() const override
+    {
+        return {QStringLiteral("SERVER NAME=") + QString::fromStdString(m_file),
+                QStringLiteral("USER NAME=teste")};
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_file;
+    std::unique_ptr<FakeSession> m_session;
+    db::EmbeddedSessionOpener m_previous;
+};
+
+// The ODBC driver manager reads its configuration from ODBCSYSINI/ODBCINI: one temporary
+// folder for the whole run, with the SQLite ODBC driver and a data source on one file.
+struct OdbcSetup
+{
+    QTemporaryDir dir;
+    QString file;
+
+    OdbcSetup()
+    {
+        file = dir.filePath(QStringLiteral("orbex-odbc.db"));
+        QFile inst(dir.filePath(QStringLiteral("odbcinst.ini")));
+        inst.open(QIODevice::WriteOnly);
+        inst.write("[SQLite3 Orbex]\n"
+                   "Description=SQLite3 ODBC driver (tests)\n"
+                   "Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
+                   "Threading=2\n");
+        inst.close();
+        QFile ini(dir.filePath(QStringLiteral("odbc.ini")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[orbex_test]\nDriver=SQLite3 Orbex\nDatabase=" + file.toUtf8()
+                  + "\nTimeout=5000\nSyncPragma=OFF\n");
+        ini.close();
+        qputenv("ODBCSYSINI", dir.path().toUtf8());
+        qputenv("ODBCINSTINI", "odbcinst.ini");
+        qputenv("ODBCINI", dir.filePath(QStringLiteral("odbc.ini")).toUtf8());
+    }
+
+    static OdbcSetup& instance()
+    {
+        static OdbcSetup setup;
+        return setup;
+    }
+};
+
+class OdbcBackend final : public Backend
+{
+public:
+    OdbcBackend()
+    {
+        OdbcSetup::instance();
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        SQLCHAR connect[] = "DSN=orbex_test;";
+        const SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, connect, SQL_NTS, nullptr, 0,
+                                              nullptr, SQL_DRIVER_NOPROMPT);
+        if (!SQL_SUCCEEDED(rc))
+            throw std::runtime_error("the test cannot connect through ODBC: " + diag(SQL_HANDLE_DBC, m_dbc));
+        otherSideExec("drop table if exists items");
+        otherSideExec(QString::fromLatin1(itemsTable).arg(QStringLiteral("TIMESTAMP")).toStdString());
+    }
+    ~OdbcBackend() override
+    {
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+
+    QString driver() const override { return QStringLiteral("odbc"); }
+    void* otherSideHandle() override { return m_dbc; }
+    void otherSideExec(const std::string& sql) override
+    {
+        SQLHSTMT stmt = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        const SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS);
+        const std::string message = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : diag(SQL_HANDLE_STMT, stmt);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (!message.empty())
+            throw std::runtime_error(message);
+    }
+    std::string otherSideValue(const std::string& sql) override
+    {
+        SQLHSTMT stmt = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS);
+        std::string value;
+        std::string message;
+        if (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(stmt))) {
+            char buffer[256] = {};
+            SQLLEN length = 0;
+            SQLGetData(stmt, 1, SQL_C_CHAR, buffer, sizeof buffer, &length);
+            value = buffer;
+        } else {
+            message = diag(SQL_HANDLE_STMT, stmt);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (!message.empty())
+            throw std::runtime_error(message);
+        return value;
+    }
+    QStringList selfOpenParams() const override
+    {
+        return {QStringLiteral("SERVER NAME=orbex_test"), QStringLiteral("USER NAME=teste")};
+    }
+
+private:
+    static std::string diag(SQLSMALLINT type, SQLHANDLE handle)
+    {
+        SQLCHAR state[6] = {}, message[512] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
+        return std::string(reinterpret_cast<char*>(message));
+    }
+
+    SQLHENV m_env = nullptr;
+    SQLHDBC m_dbc = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> Backend::create(const QString& driver)
+{
+    if (driver == QLatin1String("odbc"))
+        return std::make_unique<OdbcBackend>();
+    return std::make_unique<EmbeddedBackend>();
+}
+
+} // namespace orbex::test

@@ -1,0 +1,355 @@
+// Behaviour of Database and Query that both drivers share, run once per driver: the embedded
+// one (over the test double of the server) and ODBC (through unixODBC and the SQLite ODBC
+// driver).
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+#include "tests/db/Backends.h"
+
+using namespace orbex;
+using namespace orbex::db;
+using orbex::test::Backend;
+
+namespace {
+
+DateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return datetime::fromQDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s)));
+}
+
+class DriverBehaviour : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        backend = Backend::create(QString::fromLatin1(GetParam()));
+        database = std::make_unique<Database>();
+        database->setAliasName(QStringLiteral("Data_Base"));
+        database->setDriverName(backend->driver());
+        database->setAfterConnect([this](Database&) { ++afterConnectRuns; });
+    }
+
+    void TearDown() override
+    {
+        database.reset();
+        backend.reset();
+    }
+
+    void adopt() { database->setHandle(backend->otherSideHandle()); }
+
+    // Three rows written through bound parameters of every type.
+    void seed()
+    {
+        Query insert;
+        insert.setDatabaseName(QStringLiteral("data_base"));
+        insert.setSql({QStringLiteral("insert into items(id, amount, name, born)"),
+                       QStringLiteral("values (:id, :amount, :name, :born)")});
+        struct Row { double id; double amount; bool amountNull; const char* name; DateTime born; bool bornNull; };
+        const Row rows[] = {
+            {1, 10.5, false, "Ação & cia", at(2024, 3, 1, 10, 30, 15), false},
+            {2, 0, true, nullptr, 0, true},
+            {3, -2.25, false, "zeta", at(1899, 12, 30), false},
+        };
+        for (const Row& r : rows) {
+            insert.paramByName(QStringLiteral("id")).setAsFloat(r.id);
+            insert.paramByName(QStringLiteral("amount")).setAsFloat(r.amount);
+            if (r.amountNull)
+                insert.paramByName(QStringLiteral("amount")).clear();
+            insert.paramByName(QStringLiteral("name")).setAsString(QString::fromUtf8(r.name ? r.name : ""));
+            if (!r.name)
+                insert.paramByName(QStringLiteral("name")).clear();
+            insert.paramByName(QStringLiteral("born")).setAsDate(r.born);
+            if (r.bornNull)
+                insert.paramByName(QStringLiteral("born")).clear();
+            insert.execSql();
+            EXPECT_EQ(insert.rowsAffected(), 1);
+        }
+        Query blob;
+        blob.setDatabaseName(QStringLiteral("Data_Base"));
+        blob.setSql({QStringLiteral("update items set photo = X'00FF10' where id = 1")});
+        blob.execSql();
+    }
+
+    std::unique_ptr<Query> openItems(bool uniDirectional = false)
+    {
+        auto q = std::make_unique<Query>();
+        q->setDatabaseName(QStringLiteral("DATA_BASE"));
+        q->setUniDirectional(uniDirectional);
+        q->setSql({QStringLiteral("select id, amount, name, born, photo from items order by id")});
+        q->open();
+        return q;
+    }
+
+    std::unique_ptr<Backend> backend;
+    std::unique_ptr<Database> database;
+    int afterConnectRuns = 0;
+};
+
+TEST_P(DriverBehaviour, AdoptedHandleWorksInTheOtherSidesSessionAndSurvivesBeingDropped)
+{
+    // A temporary table exists only in the session that made it: seeing it proves that the
+    // connection works in the adopted session and did not log in anew.
+    backend->otherSideExec("create temp table mark(x INTEGER)");
+    backend->otherSideExec("insert into mark values (42)");
+
+    for (int round = 0; round < 2; ++round) {
+        adopt();
+        EXPECT_TRUE(database->isAdopted());
+        EXPECT_EQ(database->handle(), backend->otherSideHandle());
+        Query q;
+        q.setDatabaseName(QStringLiteral("data_BASE"));
+        q.setSql({QStringLiteral("select x from mark")});
+        q.open();
+        EXPECT_EQ(q.field(0).asInteger(), 42);
+        database->setHandle(nullptr);
+        EXPECT_FALSE(q.isActive());
+        EXPECT_FALSE(database->isConnected());
+        EXPECT_EQ(database->handle(), nullptr);
+        EXPECT_EQ(backend->otherSideValue("select x from mark"), "42") << "round " << round;
+    }
+    EXPECT_EQ(afterConnectRuns, 0);
+}
+
+TEST_P(DriverBehaviour, DroppingTheHandleClosesEveryOpenDataset)
+{
+    adopt();
+    auto a = openItems();
+    auto b = openItems(true);
+    EXPECT_EQ(database->dataSets().size(), 2);
+    database->setHandle(nullptr);
+    EXPECT_FALSE(a->isActive());
+    EXPECT_FALSE(b->isActive());
+    EXPECT_TRUE(database->dataSets().isEmpty());
+}
+
+TEST_P(DriverBehaviour, ParameterListIsRefusedWhileAHandleIsHeld)
+{
+    database->setParams({QStringLiteral("A=1")});
+    adopt();
+    EXPECT_THROW(database->setParams({QStringLiteral("B=2")}), DatabaseError);
+    EXPECT_EQ(database->params(), QStringList{QStringLiteral("A=1")});
+    database->setHandle(nullptr);
+    database->setParamsText(QStringLiteral("B=2\r\nC=3\r\n"));
+    EXPECT_EQ(database->params(), (QStringList{QStringLiteral("B=2"), QStringLiteral("C=3")}));
+}
+
+TEST_P(DriverBehaviour, SelfOpenedConnectionRunsTheAfterConnectHandlerOnce)
+{
+    database->setParams(backend->selfOpenParams());
+    bool connectedInHandler = false;
+    database->setAfterConnect([&](Database& db) {
+        ++afterConnectRuns;
+        connectedInHandler = db.isConnected();
+    });
+    auto first = openItems();
+    auto second = openItems();
+    EXPECT_EQ(afterConnectRuns, 1);
+    EXPECT_TRUE(connectedInHandler);
+    EXPECT_TRUE(database->isConnected());
+    EXPECT_FALSE(database->isAdopted());
+    EXPECT_NE(database->handle(), nullptr);
+    // The own session is refused a parameter change as well.
+    EXPECT_THROW(database->setParams({}), DatabaseError);
+    database->close();
+    EXPECT_FALSE(first->isActive());
+    database->setParams({});
+}
+
+TEST_P(DriverBehaviour, FailingAfterConnectReachesTheOpeningQueryAndLeavesTheConnectionOpen)
+{
+    database->setParams(backend->selfOpenParams());
+    database->setAfterConnect([this](Database&) {
+        ++afterConnectRuns;
+        throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role 'ORBEX_USER'"));
+    });
+    try {
+        openItems();
+        FAIL() << "the open must fail";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-01979")));
+    }
+    EXPECT_TRUE(database->isConnected());
+    EXPECT_NO_THROW(openItems());
+    EXPECT_EQ(afterConnectRuns, 1);
+}
+
+TEST_P(DriverBehaviour, ParameterStandingThreeTimesIsBoundOnce)
+{
+    adopt();
+    seed();
+    Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql({QStringLiteral("select id from items"),
+              QStringLiteral("where id >= :Chave and id <= :CHAVE and :chave = id")});
+    ASSERT_EQ(q.paramCount(), 1);
+    q.paramByName(QStringLiteral("cHaVe")).setAsFloat(2);
+    q.open();
+    ASSERT_FALSE(q.isEmpty());
+    EXPECT_EQ(q.field(0).asInteger(), 2);
+    q.next();
+    EXPECT_TRUE(q.eof());
+}
+
+TEST_P(DriverBehaviour, BoundValuesOfEachTypeReadBackWithTheirColumnTypes)
+{
+    adopt();
+    seed();
+    auto q = openItems();
+    EXPECT_EQ(q->fieldByName(QStringLiteral("ID")).dataType(), FieldType::Integer);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("amount")).dataType(), FieldType::Float);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("Name")).dataType(), FieldType::Text);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("born")).dataType(), FieldType::DateTime);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("photo")).dataType(), FieldType::Blob);
+
+    EXPECT_EQ(q->field(0).asInteger(), 1);
+    EXPECT_DOUBLE_EQ(q->field(1).asFloat(), 10.5);
+    EXPECT_EQ(q->field(2).asString(), QStringLiteral("Ação & cia"));
+    EXPECT_DOUBLE_EQ(q->field(3).asDateTime(), at(2024, 3, 1, 10, 30, 15));
+    EXPECT_EQ(q->field(3).displayText(), QStringLiteral("01/03/2024 10:30:15"));
+    EXPECT_EQ(q->field(4).asBlob(), QByteArray::fromHex("00FF10"));
+    EXPECT_EQ(q->field(4).displayText(), QStringLiteral("(BLOB)"));
+
+    q->next();
+    for (int i = 1; i < q->fieldCount(); ++i) {
+        SCOPED_TRACE(q->field(i).fieldName().toStdString());
+        EXPECT_TRUE(q->field(i).isNull());
+        EXPECT_FALSE(q->field(i).value().isValid());
+        EXPECT_EQ(q->field(i).asString(), QString());
+        EXPECT_EQ(q->field(i).asFloat(), 0);
+        EXPECT_EQ(q->field(i).displayText(), QString());
+    }
+    EXPECT_FALSE(q->field(0).isNull());
+
+    q->next();
+    EXPECT_DOUBLE_EQ(q->field(1).value().toDouble(), -2.25);
+    EXPECT_EQ(q->field(3).displayText(), QStringLiteral("30/12/1899")); // midnight: date only
+    EXPECT_DOUBLE_EQ(q->field(3).asDateTime(), 0);
+}
+
+TEST_P(DriverBehaviour, NavigationFetchesRowsAsTheyAreRead)
+{
+    adopt();
+    seed();
+    auto q = openItems();
+    EXPECT_EQ(q->recordCount(), 1) << "open must not fetch every row";
+    EXPECT_TRUE(q->bof());
+    EXPECT_EQ(q->recNo(), 1);
+    q->next();
+    q->next();
+    EXPECT_EQ(q->field(0).asInteger(), 3);
+    EXPECT_FALSE(q->eof());
+    q->next();
+    EXPECT_TRUE(q->eof());
+    EXPECT_EQ(q->field(0).asInteger(), 3) << "past the end the last row stays current";
+    q->prior();
+    EXPECT_EQ(q->field(0).asInteger(), 2);
+    q->first();
+    EXPECT_EQ(q->recNo(), 1);
+    q->last();
+    EXPECT_EQ(q->recNo(), 3);
+    EXPECT_EQ(q->recordCount(), 3);
+    q->moveTo(2);
+    EXPECT_EQ(q->field(0).asInteger(), 2);
+}
+
+TEST_P(DriverBehaviour, UnidirectionalQueryReadsForwardOnly)
+{
+    adopt();
+    seed();
+    auto q = openItems(true);
+    QList<int> ids;
+    while (!q->eof()) {
+        ids.append(q->fieldByName(QStringLiteral("id")).asInteger());
+        q->next();
+    }
+    EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
+    EXPECT_THROW(q->first(), DatabaseError);
+    EXPECT_THROW(q->prior(), DatabaseError);
+}
+
+TEST_P(DriverBehaviour, LocalEditsStayInTheQueryAndNeverReachTheDatabase)
+{
+    adopt();
+    seed();
+    for (bool uni : {false, true}) {
+        SCOPED_TRACE(uni ? "unidirectional" : "bidirectional");
+        auto q = openItems(uni);
+        q->field(2).setValue(QStringLiteral("marcado"));
+        q->field(1).setValue(QStringLiteral("7"));
+        EXPECT_EQ(q->field(2).asString(), QStringLiteral("marcado"));
+        EXPECT_DOUBLE_EQ(q->field(1).asFloat(), 7.0);
+        EXPECT_EQ(q->field(1).value().typeId(), QMetaType::Double);
+        q->next();
+        EXPECT_TRUE(q->field(2).isNull());
+        if (!uni) {
+            q->first();
+            EXPECT_EQ(q->field(2).asString(), QStringLiteral("marcado")) << "edit kept on its row";
+        }
+        EXPECT_THROW(q->field(0).setValue(QStringLiteral("abc")), DatabaseError);
+    }
+    auto fresh = openItems();
+    EXPECT_EQ(fresh->field(2).asString(), QStringLiteral("Ação & cia"));
+    EXPECT_EQ(backend->otherSideValue("select amount from items where id = 1").substr(0, 4), "10.5");
+}
+
+TEST_P(DriverBehaviour, AfterOpenHookSeesTheFirstRow)
+{
+    adopt();
+    seed();
+    Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql({QStringLiteral("select id from items order by id desc")});
+    int seen = -1;
+    q.setAfterOpen([&](Query& opened) {
+        opened.field(0).setDisplayLabel(QStringLiteral("Código"));
+        seen = opened.field(0).asInteger();
+    });
+    q.open();
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(q.field(0).displayLabel(), QStringLiteral("Código"));
+}
+
+TEST_P(DriverBehaviour, ErrorsCarryTheServerTextAndUnsetParametersAreRefused)
+{
+    adopt();
+    Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql({QStringLiteral("select * from missing_table")});
+    try {
+        q.open();
+        FAIL() << "a missing table must fail";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("missing_table"))) << e.what();
+    }
+    EXPECT_FALSE(q.isActive());
+
+    q.setSql({QStringLiteral("select id from items where id = :nunca")});
+    EXPECT_THROW(q.open(), DatabaseError);
+
+    q.setSql({QStringLiteral("update items set amount = 1")});
+    EXPECT_THROW(q.open(), DatabaseError) << "open needs a statement that returns rows";
+}
+
+TEST_P(DriverBehaviour, ExecSqlReportsTheRowsAffected)
+{
+    adopt();
+    seed();
+    Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql({QStringLiteral("update items set amount = 0 where id <= :ate")});
+    q.paramByName(QStringLiteral("ate")).setAsFloat(2);
+    q.execSql();
+    EXPECT_EQ(q.rowsAffected(), 2);
+    EXPECT_FALSE(q.isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DriverBehaviour, ::testing::Values("embedded", "odbc"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+} // namespace
