@@ -92,14 +92,27 @@ void TF_Print_Form5::FormCreate(FormBindings bindings)
     m_botaoClicado = false;
 }
 
-void TF_Print_Form5::retranslateUi()
+void TF_Print_Form5::retranslateCaption()
 {
-    // The caption entry is the plain report window's: a derived window keeps its own.
+    // The caption entry is the plain report window's: a derived window keeps the caption
+    // it sets, or the untranslated "Relatorio" it inherits. The class is known only once
+    // construction is over, hence the raw caption until the window is first shown.
+    if (!m_shownOnce) {
+        m_settingCaption = true;
+        setWindowTitle(QStringLiteral("Relatorio"));
+        m_settingCaption = false;
+        return;
+    }
     if (metaObject() == &TF_Print_Form5::staticMetaObject && !m_ownCaption) {
         m_settingCaption = true;
         setWindowTitle(tabela("Relatorio"));
         m_settingCaption = false;
     }
+}
+
+void TF_Print_Form5::retranslateUi()
+{
+    retranslateCaption();
     m_visualiza->setText(tabela("&Visualiza"));
     m_visualiza->setToolTip(tabela("Exibir o relatório em vídeo"));
     m_imprime->setText(tabela("&Imprime"));
@@ -121,6 +134,10 @@ void TF_Print_Form5::changeEvent(QEvent* event)
 
 void TF_Print_Form5::showEvent(QShowEvent* event)
 {
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        retranslateCaption();
+    }
     QDialog::showEvent(event);
     ui::runGuarded(this, [this] { FormShow(); });
 }

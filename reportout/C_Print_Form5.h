@@ -87,6 +87,7 @@ private:
     void build();
     void FormCreate(FormBindings bindings);
     void retranslateUi();
+    void retranslateCaption();
     void executa(const ClickHandler& handler, QObject* sender);
 
     forms::ToolBarPanel m_bar;
@@ -104,6 +105,7 @@ private:
     // The caption is the base's own "Relatorio" until someone sets another one.
     bool m_settingCaption = false;
     bool m_ownCaption = false;
+    bool m_shownOnce = false;
 };
 
 } // namespace orbex::reportout
