@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include <sqlite3.h>
 
 #include "server/Database.h"
 #include "server/OracleDate.h"
+#include "tests/support/TempDir.h"
 
 namespace orbex::test {
 
@@ -94,6 +97,22 @@ void buildFixture(const std::string& file)
         sqlite3_free(message);
     }
     sqlite3_close(db);
+}
+
+} // namespace orbex::test
+
+namespace orbex::test {
+
+void copyFixture(const std::string& file)
+{
+    static std::unique_ptr<TempDir> dir;
+    static std::string master;
+    if (!dir) {
+        dir = std::make_unique<TempDir>();
+        master = dir->path("fixture.db").toStdString();
+        buildFixture(master);
+    }
+    std::filesystem::copy_file(master, file);
 }
 
 } // namespace orbex::test

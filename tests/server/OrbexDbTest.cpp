@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         m_file = m_dir.path("plant.db");
-        orbex::test::buildFixture(m_file.toStdString());
+        orbex::test::copyFixture(m_file.toStdString());
     }
     QString script(const QString& text)
     {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "server/OracleDate.h"
@@ -106,12 +107,14 @@ std::string R210Query::s_file;
 
 TEST_F(R210Query, ParametersAndColumnsAreTheReportsOwn)
 {
-    std::vector<std::string> params;
+    // Each name once, however often it stands in the text (the report binds by name).
+    std::set<std::string> params;
     for (int p = 0; p < m_query->paramCount(); ++p)
-        params.push_back(m_query->paramName(p));
-    EXPECT_EQ(params, (std::vector<std::string>{"DATA_INICIAL", "DATA_FINAL", "ID_ORDEM_VENDA",
-                                                "ID_TABELA_PCP", "CODIGO_PRODUTO",
-                                                "ID_LINHA_PRODUCAO", "FILTRA_SEM_APONTAMENTO"}));
+        params.insert(m_query->paramName(p));
+    EXPECT_EQ(m_query->paramCount(), 7);
+    EXPECT_EQ(params, (std::set<std::string>{"DATA_INICIAL", "DATA_FINAL", "ID_ORDEM_VENDA",
+                                             "ID_TABELA_PCP", "CODIGO_PRODUTO",
+                                             "ID_LINHA_PRODUCAO", "FILTRA_SEM_APONTAMENTO"}));
     run(Filters{});
     std::vector<std::string> columns;
     for (int c = 0; c < m_query->columnCount(); ++c)

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         m_file = m_dir.path("plant.db").toStdString();
-        orbex::test::buildFixture(m_file);
+        orbex::test::copyFixture(m_file);
         m_session = open();
     }
 
