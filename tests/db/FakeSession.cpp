@@ -245,9 +245,9 @@ std::unique_ptr<FakeSession> FakeSession::open(const std::string& file,
             "create table if not exists dual(dummy text);"
             "insert into dual select 'X' where not exists (select 1 from dual);"
             "create table if not exists fake_settings(name text primary key, value text);"
-            "create table if not exists orbex_fis_empresa(codigo_empresa integer primary key,"
-            " razao_social varchar(60), logotipo blob);"
-            "create temp table orbex_orbex_session(name varchar(40), c_value varchar(200),"
+            "create table if not exists orbex_fis__empresa(codigo_empresa integer primary key,"
+            " razao_social varchar(100), nome_fantasia varchar(60), logotipo blob);"
+            "create temp table orbex__orbex_session(name varchar(40), c_value varchar(200),"
             " n_value number);");
     const int utf8 = SQLITE_UTF8;
     sqlite3_create_function(s->m_db, "orbex__pkg_orbex__get_empresa", 0, utf8, s.get(),
@@ -326,7 +326,7 @@ std::string FakeSession::rewrite(const std::string& oracleSql, bool* hideRows)
     text = std::regex_replace(text, regex(R"(\bSYSDATE\b)", icase), "ora_sysdate()");
     text = std::regex_replace(text, regex(R"(^(\s*delete)\s+(?!from\b))", icase), "$1 from ");
     text = std::regex_replace(text, regex(R"(\b(orbex|orbex_fis|orbex_pcp)\.(\w+)\b)", icase),
-                              "$1_$2");
+                              "$1__$2");
     return text;
 }
 
