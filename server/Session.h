@@ -30,6 +30,8 @@ public:
     virtual ~Session() = default;
 
     // Oracle-dialect text in; throws OracleError for a statement the server cannot run.
+    // The translation is made once per text and kept by the session. A statement must not
+    // outlive its session.
     virtual std::unique_ptr<Statement> prepare(const std::string& oracleSql) = 0;
     // prepare + execute for statements without binds.
     virtual void execute(const std::string& oracleSql) = 0;
