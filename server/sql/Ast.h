@@ -143,6 +143,7 @@ struct Statement
     std::vector<BlockStep> steps;
     std::string roleName;
     std::string rolePassword;
+    std::vector<std::string> bindNames; // distinct, in order of first appearance in the text
 };
 
 } // namespace orbex::server::sql

@@ -38,6 +38,9 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::vector<Token> tokenize(const std::string& sql)
 {
+    // A NUL byte would end the statement text early on its way to SQLite.
+    if (sql.find('\0') != std::string::npos)
+        throw OracleError(911, "invalid character");
     std::vector<Token> tokens;
     const std::size_t n = sql.size();
     std::size_t i = 0;
@@ -53,7 +56,7 @@ std::vector<Token> tokenize(const std::string& sql)
     };
     while (i < n) {
         const unsigned char c = static_cast<unsigned char>(sql[i]);
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == 0) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
             space = true;
             ++i;
             continue;

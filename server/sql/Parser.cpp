@@ -1,5 +1,6 @@
 #include "server/sql/Parser.h"
 
+#include <algorithm>
 #include <set>
 
 #include "server/OracleError.h"
@@ -51,6 +52,16 @@ public:
     Parser(const std::string& sql) : m_sql(sql), m_tokens(tokenize(sql)) {}
 
     Statement statement();
+
+    std::vector<std::string> bindNames() const
+    {
+        std::vector<std::string> names;
+        for (const Token& t : m_tokens)
+            if (t.kind == Token::Kind::Bind
+                && std::find(names.begin(), names.end(), t.text) == names.end())
+                names.push_back(t.text);
+        return names;
+    }
 
 private:
     const Token& peek(int ahead = 0) const
@@ -1013,7 +1024,9 @@ void Parser::callTail(Expr& call)
 Statement parseStatement(const std::string& sql)
 {
     Parser parser(sql);
-    return parser.statement();
+    Statement st = parser.statement();
+    st.bindNames = parser.bindNames();
+    return st;
 }
 
 } // namespace orbex::server::sql

@@ -192,7 +192,6 @@ public:
 private:
     // Binds of the statement (or block step) being translated.
     std::vector<std::string> m_binds;
-    std::vector<std::string> m_allBinds;
     int m_aliasCounter = 0;
     const Catalog& m_catalog;
 
@@ -202,8 +201,6 @@ private:
         std::size_t index = std::size_t(it - m_binds.begin());
         if (it == m_binds.end())
             m_binds.push_back(name);
-        if (std::find(m_allBinds.begin(), m_allBinds.end(), name) == m_allBinds.end())
-            m_allBinds.push_back(name);
         return "?" + std::to_string(index + 1);
     }
 
@@ -451,7 +448,8 @@ QueryOut Translator::block(const QueryBlock& b, Scope* parent, bool top,
         ctx.scope = &scope;
         Out o = expr(*g, ctx);
         scope.groupTexts.insert(o.sql);
-        groupSql += (groupSql.empty() ? " GROUP BY " : ", ") + o.sql;
+        // A constant groups nothing, but SQLite would read an integer as a column position.
+        groupSql += (groupSql.empty() ? " GROUP BY " : ", ") + (o.isLiteral ? "ora_text(NULL)" : o.sql);
     }
 
     // Select list.
@@ -678,6 +676,8 @@ std::string Translator::orderBy(const std::vector<OrderItem>& items, const std::
                 term = std::to_string(it - outputSql.begin() + 1);
             else if (distinct && !o.isLiteral)
                 throw OracleError(1791, "not a SELECTed expression");
+            else if (o.isLiteral)
+                continue; // a constant orders nothing (and SQLite would read it as a position)
             else
                 term = o.sql;
         }
@@ -1670,7 +1670,7 @@ Translation Translator::run(const Statement& st)
         t.rolePassword = st.rolePassword;
         break;
     }
-    t.paramNames = m_allBinds;
+    t.paramNames = st.bindNames;
     return t;
 }
 

@@ -216,6 +216,42 @@ TEST_F(R210Query, FiltersNarrowTheRowsAndTheLotTotals)
     EXPECT_TRUE(report(0, 0, "0", "N", 99).rows.empty());
 }
 
+TEST_F(R210Query, ParametersAreTheDistinctBindNamesInTextOrder)
+{
+    const Translation t = translate(kR210, db.catalog());
+    EXPECT_EQ(t.paramNames, (std::vector<std::string>{"DATA_INICIAL", "DATA_FINAL", "ID_ORDEM_VENDA", "ID_TABELA_PCP",
+                                                      "CODIGO_PRODUTO", "ID_LINHA_PRODUCAO", "FILTRA_SEM_APONTAMENTO"}));
+}
+
+TEST_F(R210Query, EveryTableIsReachedThroughAnIndex)
+{
+    const char* const indexes[] = {
+        "orbex_pcp__pre_etiqueta(data_criacao)", "orbex_pcp__pre_etiqueta(id_tabela_pcp)",
+        "orbex_pcp__pre_etiqueta(id_lote_separacao)", "orbex_pcp__producao_automatica(id_pre_etiqueta)",
+        "orbex_pcp__lote_entrada(id_lote_entrada)", "orbex_ven__produto(sequencial_produto)",
+        "orbex_pcp__lote_separacao(id_lote_separacao)", "orbex_pcp__tabela_pcp(id_tabela_pcp)",
+        "orbex_pcp__tabela_pcp(id_linha_producao)", "orbex_pcp__item_tabela_pcp(id_tabela_pcp, sequencial_produto)",
+        "orbex_ven__ordem_venda(id_ordem_venda)", "orbex_pcp__linha_producao(id_linha_producao)",
+        "orbex_pec__destino_abate(id_destino_abate)"};
+    int n = 0;
+    for (const char* index : indexes)
+        db.exec("CREATE INDEX ix" + std::to_string(++n) + " ON " + index);
+    const Translation t = translate(kR210, db.catalog());
+    sqlite3_stmt* plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.db(), ("EXPLAIN QUERY PLAN " + t.sqlite).c_str(), -1, &plan, nullptr), SQLITE_OK);
+    int searches = 0;
+    while (sqlite3_step(plan) == SQLITE_ROW) {
+        const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+        // Only the inline views are scanned; every stored table is searched by index.
+        if (detail.rfind("SCAN", 0) == 0)
+            EXPECT_TRUE(detail.find("tmp") != std::string::npos || detail.find("subquery") != std::string::npos) << detail;
+        if (detail.rfind("SEARCH", 0) == 0)
+            ++searches;
+    }
+    sqlite3_finalize(plan);
+    EXPECT_EQ(searches, 13); // nine tables of the query, four of its lot-format sub-select
+}
+
 TEST_F(R210Query, RunningTwiceGivesTheSameRows)
 {
     EXPECT_EQ(report().rows, report().rows);

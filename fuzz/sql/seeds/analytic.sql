@@ -1,0 +1,1 @@
+select count(1) over(partition by id_linha_producao) n, sum(id_tabela_pcp) over(partition by id_linha_producao) s, substr(descricao, 2, 3), nvl(descricao, 'x'), to_date('01-MAR-24', 'DD-MON-RR'), sysdate - 1, user from orbex_pcp.tabela_pcp where descricao like 'Tab%' group by id_linha_producao having count(*) > 0

@@ -1,0 +1,1 @@
+select decode(:a, 0, '<Todas>', t.id_tabela_pcp || ' - ' || t.descricao) x, lpad(t.id_tabela_pcp, 9, '0'), to_char(t.data_programacao, 'DD/MM/YYYY') from orbex_pcp.tabela_pcp t where t.data_programacao between '01/03/2024' and trunc(:b) + 0.99999 order by 1

@@ -1,0 +1,1 @@
+select p.id_pre_etiqueta, pa.id_lote_entrada from orbex_pcp.pre_etiqueta p, orbex_pcp.producao_automatica pa where pa.id_pre_etiqueta(+) = p.id_pre_etiqueta

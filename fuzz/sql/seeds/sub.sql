@@ -1,0 +1,1 @@
+select (select max(x.id_tabela_pcp) from orbex_pcp.tabela_pcp x where x.id_tabela_pcp = t.id_tabela_pcp) m, case when t.id_tabela_pcp in (10, 11) then 'a' else 'b' end from orbex_pcp.tabela_pcp t where exists (select 1 from dual) union all select 1, 'c' from dual minus select 2, 'd' from dual order by 1
