@@ -64,8 +64,8 @@ Section parseSection(const QString& text)
             continue;
         }
         const bool digitChar = c == u'0' || c == u'#';
-        if (!afterDigits && (digitChar || (seenDigit && (c == u',' || c == u'.'))
-                             || (c == u'.' && !seenDigit))) {
+        // A comma anywhere before the decimal point turns grouping on, as in "Total:,0".
+        if (!afterDigits && (digitChar || c == u',' || c == u'.')) {
             if (c == u'.') {
                 inFraction = true;
             } else if (c == u',') {

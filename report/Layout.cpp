@@ -65,6 +65,7 @@ quint16 Layouter::styleFor(const QFont& font, const QColor& color)
     TextStyle style;
     style.font = prepared;
     style.color = color;
+    style.emMm = TextMetrics::emMm(prepared);
     style.ascentMm = metrics->ascentMm();
     style.heightMm = metrics->lineHeightMm();
     m_doc->styles.push_back(style);
@@ -142,7 +143,7 @@ void Layouter::start()
     m_doc = std::make_shared<Document>();
     m_doc->setup = m_def.page;
     m_doc->locale = m_def.locale;
-    m_doc->printedAt = QDateTime::currentDateTime();
+    m_doc->printedAt = m_def.printedAt.isValid() ? m_def.printedAt : QDateTime::currentDateTime();
     m_metrics.clear();
     m_bands.clear();
     m_totals.clear();
@@ -393,6 +394,8 @@ void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row
             QStringList lines;
             if (nextWrapped < wrapped.size() && wrapped[nextWrapped].index == i)
                 lines = wrapped[nextWrapped++].lines;
+            else if (item.kind == ItemKind::Label)
+                lines << item.text; // captions keep their whole text, as written
             else
                 lines << m.fit(itemText(p, row), w, item.alignment);
             double baseline = y + m.ascentMm();

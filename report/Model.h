@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QImage>
 #include <QLocale>
@@ -166,6 +167,7 @@ public:
 
     PageSetup page;
     QLocale locale;  // display formats; the user's locale unless set
+    QDateTime printedAt; // the generation time printed; invalid: the clock at each generation
 
     Band pageHeader{BandKind::PageHeader};
     Band detail{BandKind::Detail};

@@ -25,6 +25,7 @@ struct TextStyle
 {
     QFont font;
     QColor color;
+    double emMm = 0;     // font size
     double ascentMm = 0;
     double heightMm = 0; // line spacing
 };

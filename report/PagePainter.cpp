@@ -14,14 +14,18 @@ constexpr double kMmPerPt = 25.4 / 72.0;
 PagePainter::PagePainter(const Document& document, double pxPerMm, double deviceDpi)
     : m_doc(document), m_pxPerMm(pxPerMm)
 {
-    // A point size p is drawn p * dpi / 72 device units tall; the text must measure
-    // p * kMmPerPt millimetres, i.e. p * kMmPerPt * pxPerMm units.
-    const double factor = kMmPerPt * pxPerMm * 72.0 / deviceDpi;
+    Q_UNUSED(deviceDpi);
+    // Font engines size glyphs in whole pixels; the font gets the nearest whole pixel size
+    // and a scale makes up the rest, so a text is exactly as wide as it was measured.
     m_fonts.reserve(document.styles.size());
+    m_fontScales.reserve(document.styles.size());
     for (const TextStyle& style : document.styles) {
+        const double pixels = style.emMm * pxPerMm;
+        const int whole = std::max(1, qRound(pixels));
         QFont font(style.font);
-        font.setPointSizeF(style.font.pointSizeF() * factor);
+        font.setPixelSize(whole);
         m_fonts.push_back(font);
+        m_fontScales.push_back(pixels / whole);
     }
 }
 
@@ -98,14 +102,18 @@ void PagePainter::paint(QPainter& painter, int number, const QPointF& origin) co
             }
         }
     }
+    const QTransform base = painter.worldTransform();
     int currentStyle = -1;
+    double scale = 1.0;
     for (const TextRun& t : page->texts) {
         if (t.style != currentStyle) {
             currentStyle = t.style;
             painter.setFont(m_fonts[t.style]);
             painter.setPen(m_doc.styles[t.style].color);
+            scale = m_fontScales[t.style];
+            painter.setWorldTransform(QTransform::fromScale(scale, scale) * base);
         }
-        painter.drawText(QPointF(ox + t.x * k, oy + t.y * k),
+        painter.drawText(QPointF((ox + t.x * k) / scale, (oy + t.y * k) / scale),
                          QString::fromRawData(page->text.constData() + t.offset, t.length));
     }
     for (const Placeholder& p : page->placeholders) {
@@ -118,9 +126,12 @@ void PagePainter::paint(QPainter& painter, int number, const QPointF& origin) co
             x = p.box.right() - width;
         else if (p.alignment & Qt::AlignHCenter)
             x = p.box.left() + (p.box.width() - width) / 2;
+        scale = m_fontScales[p.style];
+        painter.setWorldTransform(QTransform::fromScale(scale, scale) * base);
         painter.setFont(m_fonts[p.style]);
         painter.setPen(style.color);
-        painter.drawText(QPointF(ox + x * k, oy + (p.box.top() + style.ascentMm) * k), text);
+        painter.drawText(QPointF((ox + x * k) / scale, (oy + (p.box.top() + style.ascentMm) * k) / scale),
+                         text);
     }
     painter.restore();
 }

@@ -12,9 +12,8 @@ class QPainter;
 namespace orbex::report {
 
 // The one paint path of laid-out pages, for every device: screen, printer, PDF and images.
-// Coordinates are millimetres scaled by pxPerMm into the painter's device units, with no
-// world transform, and fonts are sized for the device, so each device draws at its own
-// resolution. Fills go first, then images, lines, check boxes and texts on top.
+// Coordinates are millimetres scaled by pxPerMm into the painter's device units, and fonts
+// are sized for the device, so each device draws at its own resolution. Fills go first, then images, lines, check boxes and texts on top.
 class PagePainter
 {
 public:
@@ -34,7 +33,8 @@ public:
 private:
     const Document& m_doc;
     double m_pxPerMm;
-    std::vector<QFont> m_fonts; // per style, sized for the device
+    std::vector<QFont> m_fonts;        // per style, in whole device pixels
+    std::vector<double> m_fontScales;  // the rest of the size, as a painter scale
 };
 
 } // namespace orbex::report

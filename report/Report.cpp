@@ -1,37 +1,23 @@
 #include "report/Report.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include "report/Layout.h"
 #include "report/PagePainter.h"
+#include "report/PdfFonts.h"
 #include "report/TextMetrics.h"
 #include "report/Viewer.h"
+#include "ui/UiServices.h"
 
 namespace orbex::report {
 
 namespace {
-
-Report::PrintDialogHook& dialogHook()
-{
-    static Report::PrintDialogHook hook;
-    return hook;
-}
-
-bool defaultPrintDialog(QPrinter& printer, bool allowPrintToFile, int pageCount)
-{
-    QPrintDialog dialog(&printer);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, allowPrintToFile);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (pageCount > 0)
-        dialog.setMinMax(1, pageCount);
-    return dialog.exec() == QDialog::Accepted;
-}
 
 QPageLayout pageLayoutOf(const PageSetup& setup)
 {
@@ -59,11 +45,6 @@ Report::~Report()
 void Report::setDeviceType(const QString& device)
 {
     m_deviceType = device;
-}
-
-void Report::setPrintDialogHook(PrintDialogHook hook)
-{
-    dialogHook() = std::move(hook);
 }
 
 void Report::attachViewer(Viewer* viewer)
@@ -173,11 +154,12 @@ void Report::outputToPrinter(bool reuse)
     printer.setFullPage(true);
     const bool haveAll = reuse && m_doc && m_doc->complete;
     if (m_showPrintDialog) {
-        const PrintDialogHook& hook = dialogHook();
-        const int known = haveAll ? m_doc->pageCount() : 0;
-        const bool accepted = hook ? hook(printer, m_allowPrintToFile, known)
-                                   : defaultPrintDialog(printer, m_allowPrintToFile, known);
-        if (!accepted)
+        ui::PrintDialogOptions options;
+        options.allowPrintToFile = m_allowPrintToFile;
+        options.allowPageRange = true;
+        if (haveAll)
+            options.maxPage = std::max(1, m_doc->pageCount());
+        if (!ui::services().printDialog(printer, options))
             return;
     }
     if (!haveAll) {
@@ -209,6 +191,13 @@ void Report::writePdf(const Document& document, const QString& fileName)
     if (!painter.end())
         throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".")
                               .arg(QFileInfo(fileName).absoluteFilePath()));
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        file.close();
+        if (tagSubsetFonts(bytes) && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+    }
 }
 
 void Report::printDocument(const Document& document, QPrinter& printer)

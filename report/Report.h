@@ -23,7 +23,7 @@ class Viewer;
 // prints, and the output device. print() lays the pages out as the rows stream from the
 // pipeline and sends them to the chosen device:
 //   "Screen"  – the attached viewer(s), which show page 1 as soon as it exists;
-//   "printer" – the print dialog (unless switched off), then the chosen printer;
+//   "printer" – the print dialog of the UI services (unless switched off), then the printer;
 //   "PDFFile" – the file textFileName(), with no dialog.
 // Generation runs on the calling (GUI) thread; between pages it lets the event loop run so the
 // viewer stays live, and cancel() stops it at once. Failures (closed data, unknown field,
@@ -88,11 +88,6 @@ public:
     static void printDocument(const Document& document, QPrinter& printer);
     // Page `number` as an image at the given resolution, white paper.
     static QImage renderPage(const Document& document, int number, double dpi);
-
-    // Shows the print dialog for the printer; false when the user cancels. The default is the
-    // toolkit's print dialog; tests and the UI services replace it.
-    using PrintDialogHook = std::function<bool(QPrinter& printer, bool allowPrintToFile, int pageCount)>;
-    static void setPrintDialogHook(PrintDialogHook hook);
 
     // Viewers register themselves through Viewer::setReport.
     void attachViewer(Viewer* viewer);

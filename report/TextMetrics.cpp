@@ -1,23 +1,22 @@
 #include "report/TextMetrics.h"
 
-#include <QImage>
+#include <cmath>
 
 namespace orbex::report {
 
 namespace {
 
-constexpr double kMmPerRefPixel = 25.4 / TextMetrics::kReferenceDpi;
-
-const QImage& referenceDevice()
+// Font engines work in whole pixels: a size is measured at the nearest whole pixel size on
+// the 1200 dpi reference and scaled back, which is exact because unhinted advances grow
+// linearly with the size.
+QFont atReferenceSize(const QFont& font, double& mmPerUnit)
 {
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_ARGB32);
-        const int dotsPerMeter = qRound(TextMetrics::kReferenceDpi / 0.0254);
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        return image;
-    }();
-    return device;
+    const double em = TextMetrics::emMm(font);
+    const int pixels = std::max(1, qRound(em / 25.4 * TextMetrics::kReferenceDpi));
+    QFont sized(font);
+    sized.setPixelSize(pixels);
+    mmPerUnit = em / pixels;
+    return sized;
 }
 
 } // namespace
@@ -43,11 +42,18 @@ QFont TextMetrics::prepare(const QFont& font)
     return prepared;
 }
 
-TextMetrics::TextMetrics(const QFont& font)
-    : m_metrics(prepare(font), &referenceDevice())
+double TextMetrics::emMm(const QFont& font)
 {
-    m_ascent = m_metrics.ascent() * kMmPerRefPixel;
-    m_lineHeight = m_metrics.lineSpacing() * kMmPerRefPixel;
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF() * 25.4 / 72.0;
+    return std::max(1, font.pixelSize()) * 25.4 / 96.0; // a pixel size counts at 96 dpi
+}
+
+TextMetrics::TextMetrics(const QFont& font)
+    : m_metrics(atReferenceSize(prepare(font), m_mmPerUnit))
+{
+    m_ascent = m_metrics.ascent() * m_mmPerUnit;
+    m_lineHeight = m_metrics.lineSpacing() * m_mmPerUnit;
 }
 
 double TextMetrics::widthMm(const QString& text) const
@@ -58,12 +64,12 @@ double TextMetrics::widthMm(const QString& text) const
         auto it = m_widths.constFind(text);
         if (it != m_widths.constEnd())
             return *it;
-        const float w = float(m_metrics.horizontalAdvance(text) * kMmPerRefPixel);
+        const float w = float(m_metrics.horizontalAdvance(text) * m_mmPerUnit);
         if (m_widths.size() < 4096)
             m_widths.insert(text, w);
         return w;
     }
-    return m_metrics.horizontalAdvance(text) * kMmPerRefPixel;
+    return m_metrics.horizontalAdvance(text) * m_mmPerUnit;
 }
 
 QStringList TextMetrics::wrap(const QString& text, double limit) const

@@ -21,6 +21,9 @@ public:
 
     explicit TextMetrics(const QFont& font);
 
+    // The font's size (its em) in millimetres.
+    static double emMm(const QFont& font);
+
     double widthMm(const QString& text) const;
     double ascentMm() const { return m_ascent; }
     double lineHeightMm() const { return m_lineHeight; }
@@ -33,6 +36,7 @@ public:
     QString fit(const QString& text, double limit, Qt::Alignment alignment) const;
 
 private:
+    double m_mmPerUnit = 0; // set before m_metrics is built
     QFontMetricsF m_metrics;
     double m_ascent = 0;
     double m_lineHeight = 0;

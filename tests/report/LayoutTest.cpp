@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include "report/Layout.h"
+#include "report/Pipeline.h"
+#include "report/ReportError.h"
+#include "tests/report/QtPrinters.h"
+
+using namespace orbex::report;
+
+namespace {
+
+// A small page, 100 by 100 mm with 5 mm margins: 10 mm page header, 5 mm footer, so 75 mm for
+// bands; group header, detail, group footer and summary are 5 mm each.
+constexpr double kBand = 5.0;
+
+struct Placed
+{
+    int page;
+    QString text;
+    double x;
+    double y;
+};
+
+class SmallReport
+{
+public:
+    SmallReport()
+    {
+        def.locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
+        def.page.paperMm = QSizeF(100, 100);
+        def.page.leftMm = def.page.topMm = def.page.rightMm = def.page.bottomMm = 5;
+        const QFont font = reportFont("Arial", 8);
+        def.pageHeader.setHeightMm(10);
+        def.pageHeader.addLabel(QRectF(0, 1, 40, 4), "PH", font);
+        def.pageFooter.setHeightMm(kBand);
+        def.pageFooter.addLabel(QRectF(0, 1, 40, 3.5), "PF", font);
+        def.pageFooter.addSystemValue(QRectF(50, 1, 40, 3.5), SystemValueKind::PageNumberOfCount, font,
+                                      Qt::AlignRight);
+        group = &def.addGroup("G");
+        group->header().setHeightMm(kBand);
+        group->header().addLabel(QRectF(0, 0.5, 10, 4), "GH", font);
+        group->header().addField(QRectF(10, 0.5, 20, 4), "G", font);
+        def.detail.setHeightMm(kBand);
+        def.detail.addLabel(QRectF(0, 0.5, 10, 4), "D", font);
+        def.detail.addField(QRectF(10, 0.5, 30, 4), "V", font, Qt::AlignRight, "#,0.000;-#,0.000");
+        group->footer().setHeightMm(kBand);
+        group->footer().addLabel(QRectF(0, 0.5, 10, 4), "GF", font);
+        group->footer().addTotal(QRectF(10, 0.5, 30, 4), TotalKind::Sum, "V", font, Qt::AlignRight,
+                                 "#,0.000;-#,0.000", group);
+        group->footer().addTotal(QRectF(45, 0.5, 20, 4), TotalKind::Count, "V", font, Qt::AlignRight,
+                                 "#,0;-#,0", group);
+        def.summary.setHeightMm(kBand);
+        def.summary.addLabel(QRectF(0, 0.5, 10, 4), "S", font);
+        def.summary.addTotal(QRectF(10, 0.5, 30, 4), TotalKind::Sum, "V", font, Qt::AlignRight,
+                             "#,0.000;-#,0.000");
+        def.summary.addTotal(QRectF(45, 0.5, 20, 4), TotalKind::Count, "V", font, Qt::AlignRight,
+                             "#,0;-#,0");
+        data.setFields({"G", "V", "T"});
+    }
+
+    // Groups named A, B, C… with the given number of rows; V counts 1, 2, 3… per group.
+    void addGroups(std::initializer_list<int> sizes)
+    {
+        char name = 'A';
+        for (int size : sizes) {
+            for (int i = 1; i <= size; ++i)
+                data.addRow({QString(QChar(name)), double(i), QString()});
+            ++name;
+        }
+    }
+
+    std::shared_ptr<Document> run()
+    {
+        Layouter layouter(def, &data);
+        layouter.start();
+        layouter.run();
+        return layouter.document();
+    }
+
+    ReportDefinition def;
+    Group* group = nullptr;
+    MemoryPipeline data;
+};
+
+std::vector<Placed> texts(const Document& doc)
+{
+    std::vector<Placed> out;
+    for (const auto& page : doc.pages) {
+        std::vector<Placed> onPage;
+        for (const TextRun& run : page->texts)
+            onPage.push_back({page->number, page->text.mid(run.offset, run.length), run.x, run.y});
+        for (const Placeholder& p : page->placeholders)
+            onPage.push_back({page->number, doc.placeholderText(p, page->number), p.box.x(), p.box.y() + 3});
+        std::stable_sort(onPage.begin(), onPage.end(), [](const Placed& a, const Placed& b) {
+            return a.y < b.y - 0.01 || (std::abs(a.y - b.y) <= 0.01 && a.x < b.x);
+        });
+        out.insert(out.end(), onPage.begin(), onPage.end());
+    }
+    return out;
+}
+
+// The texts of one page, top to bottom, left to right.
+QStringList pageTexts(const Document& doc, int number)
+{
+    QStringList list;
+    for (const Placed& p : texts(doc))
+        if (p.page == number)
+            list << p.text;
+    return list;
+}
+
+int pageOf(const Document& doc, const QString& text)
+{
+    for (const Placed& p : texts(doc))
+        if (p.text == text)
+            return p.page;
+    return 0;
+}
+
+TEST(Layout, BandsFollowTheirOrderOnAPage)
+{
+    SmallReport r;
+    r.addGroups({2});
+    const auto doc = r.run();
+    ASSERT_EQ(doc->pageCount(), 1);
+    EXPECT_EQ(pageTexts(*doc, 1),
+              QStringList({"PH", "GH", "A", "D", "1,000", "D", "2,000", "GF", "3,000", "2", "S",
+                           "3,000", "2", "PF", "Página 1 de 1"}));
+}
+
+TEST(Layout, PageHeaderAndFooterOnEveryPageAtTheirPlace)
+{
+    SmallReport r;
+    r.group->keepTogether = false;
+    r.addGroups({40});
+    const auto doc = r.run();
+    ASSERT_GE(doc->pageCount(), 3);
+    for (const auto& page : doc->pages) {
+        const QStringList list = pageTexts(*doc, page->number);
+        EXPECT_EQ(list.first(), "PH") << page->number;
+        EXPECT_EQ(list.at(list.size() - 2), "PF") << page->number;
+        for (const Placed& p : texts(*doc)) {
+            if (p.page != page->number)
+                continue;
+            if (p.text == "PH")
+                EXPECT_NEAR(p.y, 5 + 1, 3.5); // top margin plus the label's top
+            if (p.text == "PF")
+                EXPECT_GT(p.y, 100 - 5 - kBand);
+            if (p.text == "D") // bands stay between header and footer
+                EXPECT_TRUE(p.y > 15 && p.y < 90) << p.y;
+        }
+    }
+}
+
+struct KeepCase
+{
+    const char* name;
+    std::vector<int> groups;
+    bool keepTogether;
+    std::vector<int> headerPages; // page of each group's header ("GH" then the group name)
+    int pages;
+};
+
+class KeepTogether : public ::testing::TestWithParam<KeepCase>
+{
+};
+
+// 75 mm of room: a group takes (rows + 2) * 5 mm.
+const KeepCase kKeepCases[] = {
+    {"second group fits after the first", {5, 5}, true, {1, 1}, 1},
+    // 60 mm used; B needs 35 mm, only 15 left: B starts on page 2.
+    {"group that does not fit moves to the next page", {10, 5}, true, {1, 2}, 2},
+    {"without keep together it breaks on the page", {10, 5}, false, {1, 1}, 2},
+    // B needs 160 mm, more than a page: it starts right after A and breaks where it must.
+    {"group larger than a page breaks where it must", {2, 30}, true, {1, 1}, 3},
+    {"one-row group", {1}, true, {1}, 1},
+    // exactly the room of a page (13 rows + header + footer = 75 mm) after a first group.
+    {"group filling a whole page", {2, 13}, true, {1, 2}, 3},
+};
+
+TEST_P(KeepTogether, GroupHeadersLandOnTheExpectedPages)
+{
+    const KeepCase& c = GetParam();
+    SmallReport r;
+    r.group->keepTogether = c.keepTogether;
+    for (size_t g = 0; g < c.groups.size(); ++g)
+        r.addGroups({});
+    char name = 'A';
+    for (int size : c.groups) {
+        for (int i = 1; i <= size; ++i)
+            r.data.addRow({QString(QChar(name)), double(i), QString()});
+        ++name;
+    }
+    const auto doc = r.run();
+    EXPECT_EQ(doc->pageCount(), c.pages);
+    for (size_t g = 0; g < c.headerPages.size(); ++g)
+        EXPECT_EQ(pageOf(*doc, QString(QChar('A' + int(g)))), c.headerPages[g]) << "group " << g;
+    // Every row is printed exactly once, and each group has its header and footer.
+    int details = 0;
+    int headers = 0;
+    int footers = 0;
+    for (const Placed& p : texts(*doc)) {
+        details += p.text == "D";
+        headers += p.text == "GH";
+        footers += p.text == "GF";
+    }
+    int rows = 0;
+    for (int size : c.groups)
+        rows += size;
+    EXPECT_EQ(details, rows);
+    EXPECT_EQ(headers, int(c.groups.size()));
+    EXPECT_EQ(footers, int(c.groups.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeepTogether, ::testing::ValuesIn(kKeepCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
+
+TEST(Layout, TotalsRestartPerGroupAndTheSummaryNever)
+{
+    SmallReport r;
+    r.addGroups({3, 2, 1}); // sums 6, 3, 1; counts 3, 2, 1
+    const auto doc = r.run();
+    QStringList footerValues;
+    QStringList summaryValues;
+    const std::vector<Placed> all = texts(*doc);
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].text == "GF")
+            footerValues << all[i + 1].text + "/" + all[i + 2].text;
+        if (all[i].text == "S")
+            summaryValues << all[i + 1].text + "/" + all[i + 2].text;
+    }
+    EXPECT_EQ(footerValues, QStringList({"6,000/3", "3,000/2", "1,000/1"}));
+    EXPECT_EQ(summaryValues, QStringList({"10,000/6"}));
+}
+
+TEST(Layout, TotalsSkipNullValues)
+{
+    SmallReport r;
+    r.data.addRow({"A", 2.5, QString()});
+    r.data.addRow({"A", QVariant(), QString()});
+    r.data.addRow({"A", 1.0, QString()});
+    const auto doc = r.run();
+    const QStringList list = pageTexts(*doc, 1);
+    const int gf = int(list.indexOf("GF"));
+    ASSERT_GE(gf, 0);
+    EXPECT_EQ(list.at(gf + 1), "3,500");
+    EXPECT_EQ(list.at(gf + 2), "2"); // count over the field: the NULL is not counted
+}
+
+TEST(Layout, WordWrappedFieldStretchesItsBandAndPushesTheNextDown)
+{
+    SmallReport r;
+    Item* note = r.def.detail.addField(QRectF(45, 0.5, 25, 4), "T", reportFont("Arial", 8));
+    note->wordWrap = true;
+    const QString longText = "uma descrição bem longa que precisa de várias linhas para caber na coluna";
+    r.data.addRow({"A", 1.0, longText});
+    r.data.addRow({"A", 2.0, "curta"});
+    const auto doc = r.run();
+    const std::vector<Placed> all = texts(*doc);
+    double lastWrappedY = 0;
+    int wrappedLines = 0;
+    double secondRowY = 0;
+    for (const Placed& p : all) {
+        if (p.x >= 50 - 0.01 && p.x < 75 && p.text != "curta" && p.page == 1 && longText.contains(p.text)) {
+            lastWrappedY = std::max(lastWrappedY, p.y);
+            ++wrappedLines;
+        }
+        if (p.text == "2,000")
+            secondRowY = p.y;
+    }
+    EXPECT_GE(wrappedLines, 3);
+    // The second row's baseline is below the last wrapped line of the first.
+    EXPECT_GT(secondRowY, lastWrappedY + 2.0);
+}
+
+TEST(Layout, StretchedBandNeverRunsIntoTheFooter)
+{
+    SmallReport r;
+    r.group->keepTogether = false;
+    Item* note = r.def.detail.addField(QRectF(45, 0.5, 25, 4), "T", reportFont("Arial", 8));
+    note->wordWrap = true;
+    QString huge;
+    for (int i = 0; i < 80; ++i)
+        huge += QString("palavra%1 ").arg(i);
+    for (int i = 0; i < 12; ++i)
+        r.data.addRow({"A", double(i + 1), i == 10 ? huge : QString("x")});
+    const auto doc = r.run();
+    ASSERT_GE(doc->pageCount(), 2);
+    int words = 0;
+    for (const auto& page : doc->pages) {
+        for (const TextRun& run : page->texts) {
+            const QString text = page->text.mid(run.offset, run.length);
+            if (text == "PF" || text.startsWith("Página"))
+                continue;
+            // Nothing above the footer's top (100 - 5 - 5 = 90 mm) except the footer itself.
+            EXPECT_LT(run.y, 90.0) << text.toStdString() << " on page " << page->number;
+            words += int(text.count("palavra"));
+        }
+    }
+    EXPECT_EQ(words, 80); // nothing lost across the break
+}
+
+TEST(Layout, PageNumberWithCountIsRightOnEveryPage)
+{
+    SmallReport r;
+    r.group->keepTogether = false;
+    r.addGroups({50});
+    const auto doc = r.run();
+    ASSERT_GE(doc->pageCount(), 4);
+    for (const auto& page : doc->pages) {
+        ASSERT_EQ(page->placeholders.size(), 1u);
+        EXPECT_EQ(doc->placeholderText(page->placeholders.front(), page->number),
+                  QString("Página %1 de %2").arg(page->number).arg(doc->pageCount()));
+    }
+}
+
+TEST(Layout, FirstPageExistsBeforeTheLastRowIsRead)
+{
+    SmallReport r;
+    r.group->keepTogether = false;
+    r.addGroups({200});
+    Layouter layouter(r.def, &r.data);
+    layouter.start();
+    ASSERT_TRUE(layouter.step());
+    EXPECT_EQ(layouter.document()->pageCount(), 1);
+    EXPECT_FALSE(layouter.document()->complete);
+    EXPECT_FALSE(r.data.eof());
+    // Until complete, the page count reads as unknown.
+    EXPECT_EQ(layouter.document()->placeholderText(layouter.document()->pages[0]->placeholders[0], 1),
+              QString("Página 1 de …"));
+    layouter.run();
+    EXPECT_TRUE(layouter.document()->complete);
+    EXPECT_TRUE(r.data.eof());
+}
+
+TEST(Layout, FormatsFollowTheReportLocale)
+{
+    const struct
+    {
+        QLocale locale;
+        const char* detail;
+        const char* total;
+    } cases[] = {
+        {QLocale(QLocale::Portuguese, QLocale::Brazil), "1.234,500", "1.234,500"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "1,234.500", "1,234.500"},
+    };
+    for (const auto& c : cases) {
+        SmallReport r;
+        r.def.locale = c.locale;
+        r.data.addRow({"A", 1234.5, QString()});
+        const auto doc = r.run();
+        const QStringList list = pageTexts(*doc, 1);
+        EXPECT_TRUE(list.contains(c.detail)) << list.join('|').toStdString();
+        EXPECT_EQ(list.at(list.indexOf("GF") + 1), c.total);
+    }
+}
+
+TEST(Layout, EmptyDataGivesOnePageWithHeaderSummaryAndFooter)
+{
+    SmallReport r;
+    const auto doc = r.run();
+    ASSERT_EQ(doc->pageCount(), 1);
+    EXPECT_EQ(pageTexts(*doc, 1), QStringList({"PH", "S", "0,000", "0", "PF", "Página 1 de 1"}));
+}
+
+TEST(Layout, RightAlignedTextEndsAtTheBoxEdge)
+{
+    SmallReport r;
+    r.data.addRow({"A", 7.25, QString()});
+    const auto doc = r.run();
+    for (const TextRun& run : doc->pages[0]->texts) {
+        if (doc->pages[0]->text.mid(run.offset, run.length) == "7,250")
+            EXPECT_NEAR(run.x + run.width, 5 + 10 + 30, 1e-3); // margin + left + width
+    }
+}
+
+TEST(Layout, TooLongTextIsCutAtItsBox)
+{
+    SmallReport r;
+    r.def.detail.addField(QRectF(45, 0.5, 8, 4), "T", reportFont("Arial", 8));
+    r.data.addRow({"A", 1.0, "um texto que não cabe"});
+    const auto doc = r.run();
+    bool found = false;
+    for (const TextRun& run : doc->pages[0]->texts) {
+        if (run.x >= 50 - 1e-3 && run.x < 51) {
+            found = true;
+            EXPECT_LE(run.width, 8 + 1e-3);
+            EXPECT_TRUE(QString("um texto que não cabe").startsWith(doc->pages[0]->text.mid(run.offset, run.length)));
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(Layout, UnknownFieldIsAReportError)
+{
+    SmallReport r;
+    r.def.detail.addField(QRectF(0, 0, 10, 4), "NAO_EXISTE", reportFont("Arial", 8));
+    Layouter layouter(r.def, &r.data);
+    EXPECT_THROW(layouter.start(), ReportError);
+}
+
+TEST(Layout, OutlineHasANodePerGroupOnItsPage)
+{
+    SmallReport r;
+    r.addGroups({10, 5, 3});
+    const auto doc = r.run();
+    QStringList nodes;
+    for (const auto& page : doc->pages)
+        for (const OutlineEntry& e : page->outline)
+            nodes << QString("%1:%2").arg(page->number).arg(e.title);
+    EXPECT_EQ(nodes, QStringList({"1:A", "2:B", "2:C"}));
+}
+
+} // namespace
