@@ -1014,6 +1014,18 @@ Out Translator::expr(const Expr& e, Ctx& ctx)
         }
         if (e.hasElse && resultType == ColumnType::Unknown && !parts.back().isNull)
             resultType = parts.back().type;
+        // CASE converts nothing: its results must agree in type.
+        auto checkResult = [&](const Out& o) {
+            if (o.isNull || cls(o.type) == Cls::Unknown || cls(resultType) == Cls::Unknown)
+                return;
+            if (cls(o.type) != cls(resultType))
+                inconsistent(resultType, o.type);
+        };
+        for (std::size_t k = firstResult; k < parts.size(); k += 2)
+            if (!(e.hasElse && k == parts.size() - 1))
+                checkResult(parts[k]);
+        if (e.hasElse)
+            checkResult(parts.back());
         auto result = [&](const Out& o) { return resultType == ColumnType::Unknown ? o.sql : convertTo(o, resultType); };
         if (e.hasOperand) {
             const Out& operand = parts[0];

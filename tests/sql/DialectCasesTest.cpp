@@ -241,6 +241,9 @@ const ErrorCase kErrorCases[] = {
     {"AS before a table alias", "select 1 from dual as d", 933},
     {"unknown procedure in a block", "BEGIN ORBEX.NAO_EXISTE; END;", 6550},
     {"ROWNUM is not run", "select 1 from dual where rownum = 1", 3001},
+    {"CASE results of two types", "select case when 1 = 1 then 1 else 'x' end from dual", 932},
+    {"date plus date", "select sysdate + sysdate from dual", 975},
+    {"insert with too few values", "insert into orbex_ven.ordem_venda values (1, 'x')", 947},
 };
 
 TEST_F(Dialect, FailsInOraclesForm)
@@ -343,6 +346,28 @@ TEST_F(Dialect, SessionRowsAreDeletedWithoutFrom)
     const Result r = db.run("delete orbex.orbex_session where name like '*BDE*%'");
     EXPECT_EQ(r.changes, 2);
     EXPECT_EQ(db.run("select name from orbex.orbex_session").rows, (Rows{{"OUTRO"}}));
+}
+
+TEST_F(Dialect, ErrorWordingAndLogoStatements)
+{
+    EXPECT_EQ(db.run("select orbex.pkg_erro.mensagem_erro(:1) mensagem from dual",
+                     {{"1", std::string("ORA-00001: unique constraint")}})
+                  .rows,
+              (Rows{{"Mensagem: ORA-00001: unique constraint"}}));
+    const Result logo = db.run("SELECT LOGOTIPO FROM ORBEX_FIS.EMPRESA\r\n WHERE CODIGO_EMPRESA = ORBEX.PKG_ORBEX.GET_EMPRESA");
+    EXPECT_EQ(logo.types, (std::vector<ColumnType>{ColumnType::Blob}));
+    EXPECT_EQ(logo.rows, (Rows{{"NULL"}}));
+}
+
+TEST_F(Dialect, InsertAndUpdateConvertToTheColumnTypes)
+{
+    db.run("insert into orbex_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, descricao_erro)"
+           " values ('7', '05/03/2024', 12, '')");
+    db.run("update orbex_fis.inconsistencia_contabilizacao i set i.especie = 'NF', documento = 1.5"
+           " where i.data = '05/03/2024'");
+    const Result r = db.run("select codigo_empresa + 1, to_char(data, 'YYYY-MM-DD'), chave, descricao_erro, especie, documento"
+                            " from orbex_fis.inconsistencia_contabilizacao");
+    EXPECT_EQ(r.rows, (Rows{{"8", "2024-03-05", "12", "NULL", "NF", "1.5"}}));
 }
 
 TEST_F(Dialect, SetRoleKeepsThePasswordAsWritten)
