@@ -1,0 +1,71 @@
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "db/Database.h"
+#include "db/DatabaseError.h"
+#include "db/Query.h"
+#include "forms/C_Consult_Form5.h"
+#include "tests/db/FakeSession.h"
+
+using namespace orbex;
+
+namespace {
+
+class CliqueTituloQuery : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        session = test::FakeSession::open(":memory:");
+        session->exec("create table produto(codigo INTEGER, nome VARCHAR(20))");
+        session->exec("insert into produto values (1, 'Pernil'), (2, 'Costela'), (3, 'Alcatra')");
+        database.setAliasName(QStringLiteral("Data_Base"));
+        database.setDriverName(QStringLiteral("embedded"));
+        database.setHandle(static_cast<server::Session*>(session.get()));
+        query.setDatabaseName(QStringLiteral("Data_Base"));
+        query.setSql({QStringLiteral("select codigo, nome"), QStringLiteral("from produto")});
+        query.open();
+    }
+    void TearDown() override
+    {
+        query.close();
+        database.setHandle(nullptr);
+    }
+
+    QStringList names()
+    {
+        QStringList out;
+        for (query.first(); !query.eof(); query.next())
+            out << query.fieldByName(QStringLiteral("nome")).asString();
+        return out;
+    }
+
+    std::unique_ptr<test::FakeSession> session;
+    db::Database database;
+    db::Query query;
+    forms::TF_Consult_Form5 w;
+};
+
+TEST_F(CliqueTituloQuery, ReopensTheQueryInTheClickedColumnsOrder)
+{
+    w.CliqueTitulo(query, QStringLiteral("nome"));
+    ASSERT_TRUE(query.isActive());
+    EXPECT_EQ(names(), QStringList({"Alcatra", "Costela", "Pernil"}));
+    EXPECT_EQ(query.sql().size(), 5);
+
+    w.CliqueTitulo(query, QStringLiteral("codigo"));
+    EXPECT_EQ(names(), QStringList({"Pernil", "Costela", "Alcatra"}));
+    EXPECT_EQ(query.sql().size(), 5) << "only the sort lines were replaced";
+}
+
+TEST_F(CliqueTituloQuery, AFailingOpenKeepsTheNewLinesAndRestoresTheCursor)
+{
+    query.close();
+    session->exec("drop table produto");
+    EXPECT_THROW(w.CliqueTitulo(query, QStringLiteral("nome")), db::DatabaseError);
+    EXPECT_EQ(query.sql().last(), QStringLiteral("ORDER BY \"nome\""));
+    EXPECT_FALSE(query.isActive());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
