@@ -39,7 +39,9 @@ bool endsItem(const std::string& w)
     return words.count(w) != 0;
 }
 
-constexpr int kMaxDepth = 150;
+// Nesting and chains of operators both deepen the tree that the translation walks
+// recursively; Oracle's own limits are far above what the module writes.
+constexpr int kMaxDepth = 200;
 
 [[noreturn]] void unsupported(const std::string& what)
 {
@@ -106,6 +108,14 @@ private:
         if (std::string(w) == "FROM")
             throw OracleError(923, "FROM keyword not found where expected");
         throw OracleError(905, "missing keyword");
+    }
+
+    // One more link of a left-deep chain (a AND b AND c ...): it deepens the tree too.
+    void chainLink(int& chain)
+    {
+        ++chain;
+        if (++m_depth > kMaxDepth)
+            throw OracleError(3001, "unimplemented feature: statement nested too deeply");
     }
 
     struct DepthGuard
@@ -434,6 +444,7 @@ std::unique_ptr<Query> Parser::query()
     if (peek().isWord("WITH"))
         unsupported("WITH clause");
     auto q = queryTerm();
+    int chain = 0;
     for (;;) {
         std::string op;
         if (peek().isWord("UNION")) {
@@ -448,6 +459,7 @@ std::unique_ptr<Query> Parser::query()
         } else {
             break;
         }
+        chainLink(chain);
         auto compound = std::make_unique<Query>();
         compound->setOp = op;
         compound->left = std::move(q);
@@ -463,6 +475,7 @@ std::unique_ptr<Query> Parser::query()
             throw OracleError(933, "SQL command not properly ended");
         q->orderBy = orderItems();
     }
+    m_depth -= chain;
     return q;
 }
 
@@ -634,26 +647,32 @@ ExprPtr Parser::expr()
 ExprPtr Parser::orExpr()
 {
     auto left = andExpr();
+    int chain = 0;
     while (peek().isWord("OR")) {
+        chainLink(chain);
         const int pos = take().pos;
         auto e = makeExpr(Expr::Kind::Or, pos);
         e->args.push_back(std::move(left));
         e->args.push_back(andExpr());
         left = std::move(e);
     }
+    m_depth -= chain;
     return left;
 }
 
 ExprPtr Parser::andExpr()
 {
     auto left = notExpr();
+    int chain = 0;
     while (peek().isWord("AND")) {
+        chainLink(chain);
         const int pos = take().pos;
         auto e = makeExpr(Expr::Kind::And, pos);
         e->args.push_back(std::move(left));
         e->args.push_back(notExpr());
         left = std::move(e);
     }
+    m_depth -= chain;
     return left;
 }
 
@@ -752,9 +771,11 @@ ExprPtr Parser::additive()
 {
     DepthGuard guard(m_depth);
     auto left = multiplicative();
+    int chain = 0;
     for (;;) {
         const Token& t = peek();
         if (t.isOp("+") || t.isOp("-") || t.isOp("||")) {
+            chainLink(chain);
             ++m_at;
             auto e = makeExpr(Expr::Kind::Binary, t.pos);
             e->text = t.text;
@@ -762,6 +783,7 @@ ExprPtr Parser::additive()
             e->args.push_back(multiplicative());
             left = std::move(e);
         } else {
+            m_depth -= chain;
             return left;
         }
     }
@@ -770,9 +792,11 @@ ExprPtr Parser::additive()
 ExprPtr Parser::multiplicative()
 {
     auto left = unary();
+    int chain = 0;
     for (;;) {
         const Token& t = peek();
         if (t.isOp("*") || t.isOp("/")) {
+            chainLink(chain);
             ++m_at;
             auto e = makeExpr(Expr::Kind::Binary, t.pos);
             e->text = t.text;
@@ -782,6 +806,7 @@ ExprPtr Parser::multiplicative()
         } else if (t.isOp("**")) {
             unsupported("** operator");
         } else {
+            m_depth -= chain;
             return left;
         }
     }

@@ -370,6 +370,29 @@ TEST_F(Dialect, InsertAndUpdateConvertToTheColumnTypes)
     EXPECT_EQ(r.rows, (Rows{{"8", "2024-03-05", "12", "NULL", "NF", "1.5"}}));
 }
 
+TEST_F(Dialect, DeepStatementsFailInsteadOfExhaustingTheStack)
+{
+    auto repeat = [](const std::string& piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
+    EXPECT_EQ(db.run("select " + repeat("(", 30) + "1" + repeat(")", 30) + " from dual").rows, (Rows{{"1"}}));
+    EXPECT_EQ(db.run("select 1 from dual where 1 = 1" + repeat(" and 1 = 1", 150)).rows, (Rows{{"1"}}));
+    for (const std::string& deep : {"select " + repeat("(", 5000) + "1" + repeat(")", 5000) + " from dual",
+                                    "select 1 from dual where 1 = 1" + repeat(" and 1 = 1", 5000),
+                                    "select 1" + repeat(" + 1", 5000) + " from dual",
+                                    "select 1 from dual" + repeat(" union select 1 from dual", 5000)}) {
+        try {
+            db.run(deep);
+            ADD_FAILURE() << "accepted";
+        } catch (const OracleError& e) {
+            EXPECT_EQ(e.code(), 3001);
+        }
+    }
+}
+
 TEST_F(Dialect, SetRoleKeepsThePasswordAsWritten)
 {
     Translation t = translate("SET ROLE ORBEX_USER IDENTIFIED BY Segr3do", db.catalog());
