@@ -29,3 +29,12 @@ TEST(PasswordHash, MalformedStoredFormsNeverMatch)
                                "00"})
         EXPECT_FALSE(verifyPassword("s3cret", stored)) << stored;
 }
+
+// RFC 7914, section 11: PBKDF2-HMAC-SHA256 ("passwd", "salt", 1 iteration), first 32 bytes.
+TEST(PasswordHash, MatchesThePublishedPbkdf2Vector)
+{
+    const std::string stored = "pbkdf2-sha256$1$73616c74$"
+                               "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc";
+    EXPECT_TRUE(verifyPassword("passwd", stored));
+    EXPECT_FALSE(verifyPassword("passwe", stored));
+}
