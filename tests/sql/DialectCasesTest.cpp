@@ -165,6 +165,11 @@ const RowCase kRowCases[] = {
      " and exists (select 1 from orbex_pcp.linha_producao l where l.id_linha_producao = t.id_linha_producao)"
      " order by 1",
      {{"10"}, {"12"}}},
+    {"correlated scalar subquery",
+     "select it.id_tabela_pcp, (select o.descricao from orbex_ven.ordem_venda o where o.id_ordem_venda = it.id_ordem_venda) d"
+     "  from orbex_pcp.item_tabela_pcp it order by 1, 2",
+     {{"10", "Pedido"}, {"11", "Pedido"}, {"11", "NULL"}}},
+    {"rowid of a table", "select count(rowid) from orbex_ven.produto p where p.rowid is not null", {{"3"}}},
     {"case", "select case when 1 = 2 then 'a' when '' is null then 'b' else 'c' end,"
              " case 2 when 1 then 'um' when 2 then 'dois' end from dual",
      {{"b", "dois"}}},
