@@ -33,6 +33,7 @@ const char* kUsage =
     "  orbex-db demo FILE [--samples N] [--seed S] [--last-day DD/MM/YYYY]\n"
     "                     [--role-password-file PATH]\n"
     "  orbex-db sql FILE [--user NAME] [--company N] [--clock-shift HOURS]\n"
+    "                    [--text NAME=VALUE] [--number NAME=VALUE] [--date NAME=DD/MM/YYYY]\n"
     "                    (-f SCRIPT | -e STATEMENT) [--csv]\n"
     "  orbex-db role-password FILE [--role-password-file PATH]\n"
     "The role password comes from the file given, else from ORBEX_ROLE_PASSWORD.\n";
@@ -323,6 +324,59 @@ int runRolePassword(Arguments& args)
     return 0;
 }
 
+struct Bind
+{
+    enum class Kind { Text, Number, Date } kind;
+    std::string name; // upper case
+    std::string text;
+    double value = 0;
+};
+
+// --text, --number and --date, each as often as wanted.
+std::vector<Bind> bindOptions(Arguments& args)
+{
+    std::vector<Bind> binds;
+    for (const auto& [option, kind] : {std::pair{"--text", Bind::Kind::Text},
+                                       std::pair{"--number", Bind::Kind::Number},
+                                       std::pair{"--date", Bind::Kind::Date}}) {
+        while (std::optional<std::string> given = args.option(option)) {
+            const std::size_t eq = given->find('=');
+            if (eq == std::string::npos || eq == 0)
+                throw UsageError{std::string(option) + " needs NAME=VALUE"};
+            Bind bind{kind, given->substr(0, eq), given->substr(eq + 1)};
+            if (!bind.name.empty() && bind.name[0] == ':')
+                bind.name.erase(0, 1);
+            for (char& c : bind.name)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (kind == Bind::Kind::Number) {
+                bind.value = numberOption(option, bind.text);
+            } else if (kind == Bind::Kind::Date) {
+                const std::optional<double> days = parseDateTime(bind.text);
+                if (!days)
+                    throw UsageError{std::string(option) + " is not a date DD/MM/YYYY: " + bind.text};
+                bind.value = *days;
+            }
+            binds.push_back(std::move(bind));
+        }
+    }
+    return binds;
+}
+
+void bindValues(Statement& st, const std::vector<Bind>& binds)
+{
+    for (int p = 0; p < st.paramCount(); ++p) {
+        for (const Bind& b : binds) {
+            if (b.name != st.paramName(p))
+                continue;
+            switch (b.kind) {
+            case Bind::Kind::Text: st.bindText(p, b.text); break;
+            case Bind::Kind::Number: st.bindNumber(p, b.value); break;
+            case Bind::Kind::Date: st.bindDate(p, b.value); break;
+            }
+        }
+    }
+}
+
 int runSql(Arguments& args)
 {
     const std::string file = args.file();
@@ -336,6 +390,7 @@ int runSql(Arguments& args)
     const std::optional<std::string> scriptFile = args.option("-f");
     const std::optional<std::string> statement = args.option("-e");
     const bool csv = args.flag("--csv");
+    const std::vector<Bind> binds = bindOptions(args);
     args.finish();
     if (scriptFile.has_value() == statement.has_value())
         throw UsageError{"give either -f SCRIPT or -e STATEMENT"};
@@ -362,6 +417,7 @@ int runSql(Arguments& args)
                 throw OracleError(2089, "ROLLBACK is not allowed inside a script: "
                                         "nothing of the script was kept");
             std::unique_ptr<Statement> st = session->prepare(s.text);
+            bindValues(*st, binds);
             st->execute();
             if (st->returnsRows()) {
                 printQuery(*st, csv);

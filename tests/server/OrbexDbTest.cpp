@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 
 #include "tests/server/Fixture.h"
+#include "tests/server/R210Statement.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -85,6 +86,30 @@ TEST_F(OrbexDb, TableOutputAndCompanyOption)
                               "select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA, user usuario from dual"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "EMPRESA USUARIO\n------- -------\n      2 TESTE  \n(1 row)\n");
+}
+
+TEST_F(OrbexDb, ReportRunsWithBoundFilters)
+{
+    QString text;
+    for (const char* line : orbex::test::kR210Lines)
+        text += QString::fromUtf8(line) + "\n";
+    const Result r = orbexDb({"sql", m_file, "--user", "teste", "--csv", "-f", script(text),
+                              "--date", "data_inicial=01/03/2024", "--date",
+                              "DATA_FINAL=03/03/2024", "--number", "id_ordem_venda=0",
+                              "--number", "id_tabela_pcp=0", "--text", "codigo_produto=0",
+                              "--number", "id_linha_producao=1", "--text",
+                              "filtra_sem_apontamento=S"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("SEQUENCIA_LOTE,DATA_LOTE,"));
+    EXPECT_TRUE(lines[1].contains(",3,0000101010000000003,01/03/2024 11:00:00,OP2,22,,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(",010324-10102-002,TESTE,01/03/2024 à 03/03/2024,18,1"))
+        << lines[2].toStdString();
+
+    const Result unbound = orbexDb({"sql", m_file, "-f", script(text)});
+    EXPECT_NE(unbound.exitCode, 0);
+    EXPECT_TRUE(unbound.err.contains("ORA-01008"));
 }
 
 TEST_F(OrbexDb, AFailingScriptKeepsNothingAndNamesItsLine)
