@@ -168,6 +168,26 @@ TEST_F(OrbexDb, CreateRefusesAnExistingFileAndKeepsTheRolePasswordSecret)
     EXPECT_FALSE(wrong.err.contains("Chute-9"));
 }
 
+TEST_F(OrbexDb, RolePasswordCanBeChangedFromAFile)
+{
+    const QString secretFile = m_dir.path("role.txt");
+    {
+        QFile file(secretFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("NovaSenha42\n");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("ORBEX_ROLE_PASSWORD");
+    EXPECT_EQ(orbexDb({"role-password", m_file}, {}, env).exitCode, 2);
+    const Result changed = orbexDb({"role-password", m_file, "--role-password-file", secretFile});
+    ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
+    EXPECT_EQ(orbexDb({"sql", m_file, "-e", "SET ROLE ORBEX_USER IDENTIFIED BY NovaSenha42"})
+                  .exitCode, 0);
+    EXPECT_NE(orbexDb({"sql", m_file, "-e", QString("SET ROLE ORBEX_USER IDENTIFIED BY ")
+                                                  + orbex::test::kFixtureRolePassword})
+                  .exitCode, 0);
+}
+
 TEST_F(OrbexDb, DemoWithFewSamples)
 {
     const QString demo = m_dir.path("demo.db");

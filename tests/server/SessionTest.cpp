@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -250,9 +252,9 @@ TEST_F(SessionFixture, ClockShiftMovesSysdate)
 {
     std::unique_ptr<Session> shifted = Session::open(m_file, {"teste", 5});
     EXPECT_NEAR(shifted->sysdate() - localNowDays(), 5.0 / 24, 2.0 / 86400);
-    setenv("ORBEX_SYSDATE_SHIFT_HOURS", "-4", 1);
+    qputenv("ORBEX_SYSDATE_SHIFT_HOURS", "-4");
     std::unique_ptr<Session> fromEnvironment = open();
-    unsetenv("ORBEX_SYSDATE_SHIFT_HOURS");
+    qunsetenv("ORBEX_SYSDATE_SHIFT_HOURS");
     std::unique_ptr<Statement> clock = fromEnvironment->prepare("SELECT SYSDATE \"Data\" FROM DUAL");
     clock->execute();
     ASSERT_TRUE(clock->next());
