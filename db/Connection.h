@@ -13,7 +13,8 @@ namespace orbex::db {
 // A prepared statement of one driver connection. Parameters are the statement's distinct
 // bind names in order of first appearance; each is bound once however often it stands in
 // the text. Values are read from the current row; a reader is only called for a column
-// whose type fits it (the Field does the conversions between types).
+// whose type fits it (the Field does the conversions between types). On NULL the number
+// readers give 0 and text() an empty text, so a number is read with one call.
 class Cursor
 {
 public:

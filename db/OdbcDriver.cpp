@@ -333,6 +333,11 @@ private:
         }
         check(rc, SQL_HANDLE_STMT, m_stmt);
         c.null = indicator == SQL_NULL_DATA;
+        if (c.null) {
+            c.integer = 0;
+            c.number = 0;
+            c.date = 0;
+        }
     }
 
     void readBytes(SQLUSMALLINT column, Column& c)
@@ -352,6 +357,7 @@ private:
             check(rc, SQL_HANDLE_STMT, m_stmt);
             if (indicator == SQL_NULL_DATA) {
                 c.null = true;
+                have = 0;
                 break;
             }
             const bool truncated = indicator == SQL_NO_TOTAL || indicator > room - terminator;

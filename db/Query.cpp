@@ -344,9 +344,8 @@ public:
             return 0;
         if (const QVariant* v = m_state->stored(m_index))
             return v->isValid() ? variantToDouble(*v) : 0;
+        // Number readers give 0 for NULL: one driver call per value.
         const Cursor& c = *m_state->cursor;
-        if (c.isNull(m_index))
-            return 0;
         switch (m_type) {
         case FieldType::Float:
             return c.number(m_index);
@@ -358,9 +357,11 @@ public:
         case FieldType::Time:
         case FieldType::DateTime:
             return c.date(m_index);
-        case FieldType::Blob:
-            notANumber(QString::fromLatin1(c.blob(m_index)));
         default:
+            if (c.isNull(m_index))
+                return 0;
+            if (m_type == FieldType::Blob)
+                notANumber(QString::fromLatin1(c.blob(m_index)));
             return textToDouble(c.text(m_index));
         }
     }
@@ -375,8 +376,6 @@ public:
         if (const QVariant* v = m_state->stored(m_index))
             return v->isValid() ? variantToInt64(*v) : 0;
         const Cursor& c = *m_state->cursor;
-        if (c.isNull(m_index))
-            return 0;
         switch (m_type) {
         case FieldType::Integer:
         case FieldType::LargeInt:
@@ -389,12 +388,20 @@ public:
         case FieldType::DateTime:
             return doubleToInt64(c.date(m_index));
         default:
-            return variantToInt64(m_state->readCursor(m_index, m_type));
+            return c.isNull(m_index) ? 0 : variantToInt64(m_state->readCursor(m_index, m_type));
         }
     }
 
     QString asString() const override
     {
+        if (isTextType(m_type)) {
+            m_state->requireActive();
+            if (!m_state->hasRow())
+                return QString(QLatin1String(""));
+            if (const QVariant* v = m_state->stored(m_index))
+                return v->isValid() ? valueText(*v, m_type) : QString(QLatin1String(""));
+            return m_state->cursor->text(m_index); // empty for NULL
+        }
         const QVariant v = value();
         return v.isValid() ? valueText(v, m_type) : QString(QLatin1String(""));
     }
@@ -407,12 +414,12 @@ public:
         if (const QVariant* v = m_state->stored(m_index))
             return v->isValid() ? variantToDate(*v) : 0;
         const Cursor& c = *m_state->cursor;
-        if (c.isNull(m_index))
-            return 0;
         if (isDateType(m_type))
             return c.date(m_index);
         if (m_type == FieldType::Float)
             return c.number(m_index);
+        if (c.isNull(m_index))
+            return 0;
         if (isTextType(m_type))
             return textToDate(c.text(m_index));
         return variantToDate(m_state->readCursor(m_index, m_type));

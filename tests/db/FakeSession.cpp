@@ -296,9 +296,17 @@ double FakeSession::sysdate() const
 std::string FakeSession::rewrite(const std::string& oracleSql, bool* hideRows)
 {
     using std::regex;
-    const auto icase = regex::icase | regex::ECMAScript;
+    constexpr auto icase = regex::icase | regex::ECMAScript;
     std::smatch m;
     *hideRows = false;
+
+    // Plain SQLite text needs no rewriting (and std::regex is slow).
+    const std::string upperText = upper(oracleSql);
+    bool dialect = false;
+    for (const char* word : {"ROLE", "BEGIN", "GET_EMPRESA", "SYSDATE", "DELETE", "ORBEX"})
+        dialect = dialect || upperText.find(word) != std::string::npos;
+    if (!dialect)
+        return oracleSql;
 
     static const regex setRoleQuoted(R"re(^\s*SET\s+ROLE\s+(\w+)\s+IDENTIFIED\s+BY\s+"([^"]*)"\s*$)re",
                                      icase);
@@ -321,11 +329,15 @@ std::string FakeSession::rewrite(const std::string& oracleSql, bool* hideRows)
         *hideRows = true;
         text = "SELECT " + routine + "(" + m[2].str() + ")";
     }
-    text = std::regex_replace(text, regex(R"(\bORBEX\.PKG_ORBEX\.Get_Empresa\b)", icase),
+    static const regex getEmpresa(R"(\bORBEX\.PKG_ORBEX\.Get_Empresa\b)", icase);
+    text = std::regex_replace(text, getEmpresa,
                               "orbex__pkg_orbex__get_empresa()");
-    text = std::regex_replace(text, regex(R"(\bSYSDATE\b)", icase), "ora_sysdate()");
-    text = std::regex_replace(text, regex(R"(^(\s*delete)\s+(?!from\b))", icase), "$1 from ");
-    text = std::regex_replace(text, regex(R"(\b(orbex|orbex_fis|orbex_pcp)\.(\w+)\b)", icase),
+    static const regex sysdate(R"(\bSYSDATE\b)", icase);
+    text = std::regex_replace(text, sysdate, "ora_sysdate()");
+    static const regex deleteWithoutFrom(R"(^(\s*delete)\s+(?!from\b))", icase);
+    text = std::regex_replace(text, deleteWithoutFrom, "$1 from ");
+    static const regex schemaName(R"(\b(orbex|orbex_fis|orbex_pcp)\.(\w+)\b)", icase);
+    text = std::regex_replace(text, schemaName,
                               "$1__$2");
     return text;
 }
