@@ -15,6 +15,7 @@
 
 #include "forms/C_Consult_Form5.h"
 #include "forms/C_Form5.h"
+#include "forms/ExitHandler.h"
 
 using namespace orbex::forms;
 
@@ -277,6 +278,35 @@ TEST(BaseWindows, LocalizarTakesTheFocusOffTheFieldSoItsExitHandlingRuns)
     EXPECT_FALSE(w.edtSegundo->hasFocus());
     EXPECT_EQ(QApplication::focusWidget(), &w) << "the window itself keeps the focus";
     EXPECT_TRUE(w.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BaseWindowsTest, ExitHandlingRunsWhenTheFocusMovesOnNotWhenAnotherWindowComesUp)
+{
+    QStringList exits;
+    orbex::forms::onExit(w.edtPrimeiro, [&] { exits << w.edtPrimeiro->text(); });
+    focus(w.edtPrimeiro);
+    QTest::keyClicks(w.edtPrimeiro, QStringLiteral("7"));
+
+    // Another window takes the activation (a message box would): no exit.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(exits.isEmpty());
+    other.hide();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(QApplication::focusWidget(), w.edtPrimeiro);
+
+    // Enter moves on: the exit handling runs once, even without a change of text.
+    QTest::keyClick(w.edtPrimeiro, Qt::Key_Return);
+    focus(w.edtPrimeiro);
+    w.edtSegundo->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(exits, QStringList({QStringLiteral("7"), QStringLiteral("7")}));
 }
 
 } // namespace

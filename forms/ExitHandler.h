@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+
+class QWidget;
+
+namespace orbex::forms {
+
+// Runs a control's exit handling (`edtOrdemProducaoExit` and the like) each time the focus
+// leaves it for another control of its window or for none (the report window base takes
+// the focus away before a command). Focus lost because another window came up (a message
+// box, a search dialog) or a menu opened is not an exit. The handler runs through
+// ui::runGuarded. The control owns the watcher.
+class ExitHandler : public QObject
+{
+    Q_OBJECT
+public:
+    ExitHandler(QWidget* control, std::function<void()> handler);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_control;
+    std::function<void()> m_handler;
+};
+
+// Installs an ExitHandler on `control`.
+ExitHandler* onExit(QWidget* control, std::function<void()> handler);
+
+} // namespace orbex::forms
