@@ -474,6 +474,13 @@ QueryOut Translator::block(const QueryBlock& b, Scope* parent, bool top,
                         continue;
                 }
                 found = true;
+                if (!s.isTable) {
+                    // An inline view whose columns share a name cannot be expanded.
+                    std::set<std::string> names;
+                    for (const Col& c : s.cols)
+                        if (!names.insert(c.name).second)
+                            throw OracleError(918, "column ambiguously defined");
+                }
                 for (const Col& c : s.cols) {
                     const std::string ref = quoteIdent(s.sqlAlias) + "." + quoteIdent(c.sql);
                     if (scope.grouped && !scope.groupTexts.count(ref))

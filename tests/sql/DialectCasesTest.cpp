@@ -217,6 +217,7 @@ const ErrorCase kErrorCases[] = {
     {"lower-case quoted name is another name", "select \"descricao\" from orbex_ven.produto", 904},
     {"quoted alias that does not exist is not a string", "select * from orbex_ven.produto where \"Nome\" = 'x'", 904},
     {"ambiguous column", "select id_tabela_pcp from orbex_pcp.tabela_pcp t, orbex_pcp.item_tabela_pcp it", 918},
+    {"inline view with two columns of one name", "select * from (select 1 a, 2 a from dual)", 918},
     {"text that is no number", "select to_number('abc') from dual", 1722},
     {"text against a number column", "select 1 from orbex_pcp.tabela_pcp where id_tabela_pcp = 'x'", 1722},
     {"date literal in another format", "select 1 from orbex_pcp.tabela_pcp where data_programacao = '2024-03-01'", 1861},
