@@ -244,23 +244,60 @@ void SessionImpl::gravaInconsistencia()
 {
     if (!m_company)
         return;
-    // Rows already copied into this session are not copied twice.
-    sqlite3_stmt* stmt = cached(
-        "INSERT INTO temp.orbex_fis__inconsistencia_contabilizacao "
-        "(codigo_empresa, data, chave, especie, documento, descricao_erro, "
-        " id_inconsistencia_pendente) "
-        "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro, "
-        "       id_inconsistencia_pendente "
+    // Pending rows of the company not yet shown in this session (a row the user deleted from
+    // the session's table counts as not shown).
+    sqlite3_stmt* pending = cached(
+        "SELECT id_inconsistencia_pendente, codigo_empresa, data, chave, especie, documento, "
+        "       descricao_erro "
         "  FROM main.orbex_fis__inconsistencia_pendente p "
         " WHERE codigo_empresa = ?1 "
-        "   AND NOT EXISTS (SELECT 1 FROM temp.orbex_fis__inconsistencia_contabilizacao c "
-        "                    WHERE c.id_inconsistencia_pendente = p.id_inconsistencia_pendente) "
+        "   AND NOT EXISTS (SELECT 1 FROM temp.orbex_session_inconsistencia_origem o "
+        "                     JOIN temp.orbex_fis__inconsistencia_contabilizacao c "
+        "                       ON c.rowid = o.linha "
+        "                    WHERE o.id_inconsistencia_pendente = p.id_inconsistencia_pendente) "
         " ORDER BY id_inconsistencia_pendente");
-    sqlite3_bind_double(stmt, 1, *m_company);
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE)
+    sqlite3_bind_double(pending, 1, *m_company);
+    std::vector<std::vector<sqlite3_value*>> rows;
+    int rc;
+    while ((rc = sqlite3_step(pending)) == SQLITE_ROW) {
+        std::vector<sqlite3_value*> row;
+        for (int c = 0; c < 7; ++c)
+            row.push_back(sqlite3_value_dup(sqlite3_column_value(pending, c)));
+        rows.push_back(std::move(row));
+    }
+    sqlite3_reset(pending);
+    auto release = [&] {
+        for (auto& row : rows)
+            for (sqlite3_value* v : row)
+                sqlite3_value_free(v);
+    };
+    if (rc != SQLITE_DONE) {
+        release();
         throw oracleErrorFrom(m_db, rc);
+    }
+    try {
+        for (const auto& row : rows) {
+            sqlite3_stmt* insert = cached(
+                "INSERT INTO temp.orbex_fis__inconsistencia_contabilizacao (codigo_empresa, "
+                "data, chave, especie, documento, descricao_erro) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+            for (int c = 1; c < 7; ++c)
+                sqlite3_bind_value(insert, c, row[static_cast<std::size_t>(c)]);
+            if ((rc = sqlite3_step(insert)) != SQLITE_DONE)
+                throw oracleErrorFrom(m_db, rc);
+            const sqlite3_int64 line = sqlite3_last_insert_rowid(m_db);
+            sqlite3_stmt* origin = cached(
+                "INSERT OR REPLACE INTO temp.orbex_session_inconsistencia_origem "
+                "(linha, id_inconsistencia_pendente) VALUES (?1, ?2)");
+            sqlite3_bind_int64(origin, 1, line);
+            sqlite3_bind_value(origin, 2, row[0]);
+            if ((rc = sqlite3_step(origin)) != SQLITE_DONE)
+                throw oracleErrorFrom(m_db, rc);
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
 }
 
 void SessionImpl::zeraInconsistencia()
@@ -269,9 +306,11 @@ void SessionImpl::zeraInconsistencia()
     for (const char* sql :
          {"DELETE FROM main.orbex_fis__inconsistencia_pendente "
           " WHERE id_inconsistencia_pendente IN "
-          "   (SELECT id_inconsistencia_pendente "
-          "      FROM temp.orbex_fis__inconsistencia_contabilizacao)",
-          "DELETE FROM temp.orbex_fis__inconsistencia_contabilizacao"}) {
+          "   (SELECT o.id_inconsistencia_pendente "
+          "      FROM temp.orbex_session_inconsistencia_origem o "
+          "      JOIN temp.orbex_fis__inconsistencia_contabilizacao c ON c.rowid = o.linha)",
+          "DELETE FROM temp.orbex_fis__inconsistencia_contabilizacao",
+          "DELETE FROM temp.orbex_session_inconsistencia_origem"}) {
         sqlite3_stmt* stmt = cached(sql);
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
@@ -301,7 +340,7 @@ int SessionImpl::permissaoEmpresa(std::optional<double> company)
     if (!company)
         return 0;
     sqlite3_stmt* stmt = cached("SELECT 1 FROM main.orbex__usuario_empresa "
-                                "WHERE usuario = ?1 AND codigo_empresa = ?2");
+                                "WHERE upper(usuario) = ?1 AND codigo_empresa = ?2");
     sqlite3_bind_text(stmt, 1, m_user.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_double(stmt, 2, *company);
     const int rc = sqlite3_step(stmt);

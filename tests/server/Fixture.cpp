@@ -42,7 +42,7 @@ void buildFixture(const std::string& file)
         " (1, 'Frigorífico Teste Ltda', CAST('BM-logo' AS BLOB)),"
         " (2, 'Filial Dois Ltda', NULL),"
         " (3, 'Proibida S.A.', NULL);"
-        "INSERT INTO orbex__usuario_empresa VALUES ('TESTE', 1), ('TESTE', 2), ('OUTRO', 3);"
+        "INSERT INTO orbex__usuario_empresa VALUES ('TESTE', 1), ('teste', 2), ('OUTRO', 3);"
         "INSERT INTO orbex_pcp__linha_producao VALUES"
         " (1, 1, 'Desossa A', 1, 'D'),"
         " (2, 2, 'Desossa B', 1, 'D'),"

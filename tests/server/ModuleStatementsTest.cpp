@@ -80,7 +80,7 @@ std::vector<Case> cases()
              + "  from orbex_fis.inconsistencia_contabilizacao i" + crlf + "order by i.data,"
              + crlf + "         i.especie" + crlf + " " + crlf,
          {"CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO",
-          "ID_INCONSISTENCIA_PENDENTE", "DESCRICAO"}},
+          "DESCRICAO"}},
         {"inconsistencies reset",
          "BEGIN  ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
          "ORBEX_FIS.INCONSISTENCIA_CONTABILIZACAO;END;",
