@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -291,11 +292,25 @@ int runDemo(Arguments& args)
               << "  production days " << formatDateTime(s.firstDay).substr(0, 10) << " to "
               << formatDateTime(s.lastDay).substr(0, 10) << "\n"
               << "  users ORBEX and DEMO see companies 1 and 2, CONSULTA company 1\n";
-    if (s.rolePasswordGenerated)
-        std::cout << "  role ORBEX_USER password (generated, shown once): " << s.rolePassword
-                  << "\n";
-    else
+    if (s.rolePasswordGenerated) {
+        // Kept out of the terminal (and of any log that captures it): a file only its owner
+        // reads, beside the database.
+        const std::string secretFile = file + ".role-password";
+        {
+            std::ofstream out(secretFile, std::ios::trunc);
+            out << s.rolePassword << "\n";
+            if (!out)
+                throw std::runtime_error("cannot write " + secretFile);
+        }
+        std::error_code ec;
+        std::filesystem::permissions(secretFile, std::filesystem::perms::owner_read
+                                                     | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace, ec);
+        std::cout << "  role ORBEX_USER password: generated, written to " << secretFile
+                  << " (readable by its owner only)\n";
+    } else {
         std::cout << "  role ORBEX_USER password: the one given\n";
+    }
     return 0;
 }
 

@@ -197,7 +197,15 @@ TEST_F(OrbexDb, DemoWithFewSamples)
                               "09/03/2024"}, {}, env);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("samples 120")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("password (generated, shown once)"));
+    EXPECT_TRUE(r.out.contains("generated, written to " + demo + ".role-password"));
+    QFile secret(demo + ".role-password");
+    ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
+    const QString password = QString::fromUtf8(secret.readAll()).trimmed();
+    EXPECT_GE(password.size(), 12);
+    EXPECT_FALSE(r.out.contains(password));
+    EXPECT_EQ(secret.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(orbexDb({"sql", demo, "-e", "SET ROLE ORBEX_USER IDENTIFIED BY " + password})
+                  .exitCode, 0);
     const Result count = orbexDb({"sql", demo, "--csv", "-e",
                                   "select count(*) n from orbex_pcp.pre_etiqueta where amostra = 'S'"});
     EXPECT_EQ(count.out, "N\r\n120\r\n");
