@@ -1,0 +1,67 @@
+// Loads, uses and unloads the module N times in one process with no Qt application of its
+// own (the module then creates one), as a host that loads its plug-ins on demand would.
+// Run it under valgrind or a LeakSanitizer build to see that nothing is left behind:
+//   QT_QPA_PLATFORM=offscreen valgrind --leak-check=full build/bin/module_reload 100
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "module/Exports.h"
+#include "server/Database.h"
+#include "server/Session.h"
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
+    const char* modulePath = argc > 2 ? argv[2] : ORBEX_MODULE_FILE;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("orbex_reload_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "orbex.db").string();
+    orbex::server::createDatabase(file, std::nullopt);
+    orbex::server::SessionOptions options;
+    options.user = "TESTE";
+    auto session = orbex::server::Session::open(file, options);
+
+    int unloaded = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        auto insert = session->prepare(
+            "insert into orbex.orbex_session (name, c_value, n_value) values (:n, :v, :p)");
+        insert->bindText(0, "*BDE*LANGUAGE");
+        insert->bindText(1, i % 2 ? "3" : "2");
+        insert->bindNumber(2, 1);
+        insert->execute();
+
+        void* library = dlopen(modulePath, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            std::fprintf(stderr, "dlopen: %s\n", dlerror());
+            return 1;
+        }
+        auto dbSync = reinterpret_cast<OrbexDBSyncFn>(dlsym(library, "DBSync"));
+        auto open = reinterpret_cast<OrbexExRControleAmostraFn>(dlsym(library, "Ex_F_RControleAmostra"));
+        auto libExit = reinterpret_cast<OrbexLibExitFn>(dlsym(library, "LibExit"));
+        dbSync(0, session.get(), 0);
+        open(0, 0); // modeless: the window stays until the module is unloaded
+        libExit();
+        dlclose(library);
+        if (!dlopen(modulePath, RTLD_NOW | RTLD_NOLOAD))
+            ++unloaded;
+        else
+            dlclose(library); // the probe's reference
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    session.reset();
+    std::filesystem::remove_all(dir);
+    std::printf("rounds=%d unloaded=%d seconds=%.3f per_round_ms=%.2f\n", rounds, unloaded,
+                seconds, rounds ? seconds * 1000 / rounds : 0.0);
+    return unloaded == rounds ? 0 : 2;
+}

@@ -1,0 +1,80 @@
+#include "host/ModuleLoader.h"
+
+#include <QDir>
+
+namespace orbex::host {
+
+ModuleLoader::~ModuleLoader()
+{
+    exitAndUnload();
+}
+
+bool ModuleLoader::load(const QString& path)
+{
+    m_library.setFileName(path);
+    if (!m_library.load()) {
+        m_error = m_library.errorString();
+        return false;
+    }
+    m_dbSync = reinterpret_cast<OrbexDBSyncFn>(m_library.resolve("DBSync"));
+    m_openR210 = reinterpret_cast<OrbexExRControleAmostraFn>(m_library.resolve("Ex_F_RControleAmostra"));
+    m_libExit = reinterpret_cast<OrbexLibExitFn>(m_library.resolve("LibExit"));
+    m_state = reinterpret_cast<OrbexModuleStateFn>(m_library.resolve("OrbexModuleState"));
+    if (!m_dbSync || !m_openR210 || !m_libExit) {
+        m_error = QStringLiteral("%1 não exporta DBSync, Ex_F_RControleAmostra e LibExit.").arg(path);
+        m_dbSync = nullptr;
+        m_library.unload();
+        return false;
+    }
+    return true;
+}
+
+void ModuleLoader::dbSync(void* handle)
+{
+    m_dbSync(0, handle, 0);
+}
+
+void ModuleLoader::openR210(bool modal)
+{
+    m_openR210(0, modal ? 1 : 0);
+}
+
+void ModuleLoader::libExit()
+{
+    m_libExit();
+}
+
+void ModuleLoader::exitAndUnload()
+{
+    if (!m_dbSync)
+        return;
+    m_libExit();
+    unload();
+}
+
+void ModuleLoader::unload()
+{
+    if (!m_dbSync)
+        return;
+    m_dbSync = nullptr;
+    m_openR210 = nullptr;
+    m_libExit = nullptr;
+    m_state = nullptr;
+    m_library.unload();
+}
+
+QString ModuleLoader::state() const
+{
+    return m_state ? QString::fromUtf8(m_state()) : QString();
+}
+
+QString ModuleLoader::defaultPath(const QString& hostDir)
+{
+#if defined(Q_OS_WIN)
+    return QDir(hostDir).filePath(QStringLiteral("orbex_r210.dll"));
+#else
+    return QDir(hostDir).filePath(QStringLiteral("../lib/liborbex_r210.so"));
+#endif
+}
+
+} // namespace orbex::host

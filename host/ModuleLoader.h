@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QLibrary>
+#include <QString>
+
+#include "module/Exports.h"
+
+namespace orbex::host {
+
+// Loads the module library and calls its exports as the Orbex host does. Failures of the
+// exports (C++ exceptions of the module) reach the caller.
+class ModuleLoader
+{
+public:
+    ModuleLoader() = default;
+    ~ModuleLoader();
+
+    // Loads the library and resolves the three exports; false with errorString() otherwise.
+    bool load(const QString& path);
+    bool isLoaded() const { return m_dbSync != nullptr; }
+    QString errorString() const { return m_error; }
+
+    void dbSync(void* handle);
+    void openR210(bool modal);
+    void libExit();
+    // Unloads the library without calling LibExit.
+    void unload();
+    // LibExit, then unloads the library. Does nothing when not loaded.
+    void exitAndUnload();
+    // The module's state report (empty when the library has none).
+    QString state() const;
+
+    // The module beside the host: ../lib/liborbex_r210.so, or orbex_r210.dll on Windows.
+    static QString defaultPath(const QString& hostDir);
+
+private:
+    QLibrary m_library;
+    QString m_error;
+    OrbexDBSyncFn m_dbSync = nullptr;
+    OrbexExRControleAmostraFn m_openR210 = nullptr;
+    OrbexLibExitFn m_libExit = nullptr;
+    OrbexModuleStateFn m_state = nullptr;
+};
+
+} // namespace orbex::host

@@ -1,0 +1,177 @@
+// orbex-host: a small stand-in for the Orbex ERP. It logs in to an Orbex database (the
+// embedded demo database unless told otherwise), leaves the session rows for the module,
+// loads the module, hands it the session with DBSync and offers R210 from its menu. When
+// the module's last window is closed it calls LibExit and unloads the module.
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "host/DemoDatabase.h"
+#include "host/HostOptions.h"
+#include "host/HostSession.h"
+#include "host/HostWindow.h"
+#include "host/ModuleLoader.h"
+
+using namespace orbex::host;
+
+namespace {
+
+HostOptions settingsDefaults(const QSettings& settings)
+{
+    HostOptions o;
+    o.database = settings.value(QStringLiteral("database")).toString();
+    o.user = settings.value(QStringLiteral("user")).toString();
+    o.language = settings.value(QStringLiteral("language"), 1).toInt();
+    if (o.language < 1 || o.language > 3)
+        o.language = 1;
+    o.company = settings.value(QStringLiteral("company"), 1).toDouble();
+    o.modulePath = settings.value(QStringLiteral("module")).toString();
+    if (isConnectionString(o.database)) {
+        o.odbcConnection = o.database;
+        o.database.clear();
+    }
+    return o;
+}
+
+int fail(const QString& message, bool quiet)
+{
+    std::fprintf(stderr, "orbex-host: %s\n", message.toLocal8Bit().constData());
+    if (!quiet)
+        QMessageBox::critical(nullptr, QStringLiteral("Orbex"), message);
+    return 1;
+}
+
+// The window as the screen shows it, or as it paints itself where the platform cannot
+// read the screen back.
+QImage screenshot(QWidget* window)
+{
+    QImage image;
+    if (QScreen* screen = window->screen())
+        image = screen->grabWindow(window->winId()).toImage();
+    if (image.isNull() || image.allGray() && image.pixel(0, 0) == image.pixel(image.width() / 2, image.height() / 2))
+        image = window->grab().toImage();
+    return image;
+}
+
+QWidget* visibleR210Window()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle().startsWith(QStringLiteral("R210")))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Orbex"));
+    QApplication::setApplicationName(QStringLiteral("orbex-host"));
+
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orbex"),
+                       QStringLiteral("orbex-host"));
+    const ParseResult parsed = parseArguments(app.arguments().mid(1), settingsDefaults(settings));
+    if (parsed.options.help) {
+        std::fputs(usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    const bool quiet = !parsed.options.screenshotDir.isEmpty();
+    if (!parsed.error.isEmpty())
+        return fail(parsed.error + QLatin1Char('\n') + usage(), true);
+    const HostOptions& options = parsed.options;
+
+    // The host's own login.
+    std::unique_ptr<HostSession> session;
+    try {
+        if (!options.odbcConnection.isEmpty()) {
+            session = HostSession::openOdbc(options.odbcConnection);
+        } else {
+            QString file = options.database;
+            QString user = options.user;
+            if (file.isEmpty()) {
+                file = defaultDemoDatabasePath();
+                ensureDemoDatabase(file);
+                if (user.isEmpty())
+                    user = demoUser();
+            } else if (!QFileInfo::exists(file)) {
+                return fail(QStringLiteral("O banco de dados %1 não existe.").arg(file), quiet);
+            }
+            if (user.isEmpty())
+                return fail(QStringLiteral("Informe o usuário do banco com --user."), quiet);
+            session = HostSession::openEmbedded(file, user);
+        }
+        std::optional<QString> rolePassword;
+        if (qEnvironmentVariableIsSet("ORBEX_ROLE_PASSWORD"))
+            rolePassword = qEnvironmentVariable("ORBEX_ROLE_PASSWORD");
+        session->prepareSession(options.company, rolePassword);
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("Não foi possível entrar no banco: %1").arg(QString::fromUtf8(e.what())), quiet);
+    }
+
+    // Load the module and hand it the session.
+    ModuleLoader module;
+    const QString modulePath = options.modulePath.isEmpty()
+                                   ? ModuleLoader::defaultPath(QApplication::applicationDirPath())
+                                   : options.modulePath;
+    if (!module.load(modulePath))
+        return fail(QStringLiteral("Não foi possível carregar o módulo: %1").arg(module.errorString()), quiet);
+
+    auto handOver = [&] {
+        session->writeSessionRows(sessionRows(session->serverName(), session->userName(),
+                                              options.company, options.language));
+        module.dbSync(session->handle());
+    };
+    try {
+        handOver();
+    } catch (const std::exception& e) {
+        module.exitAndUnload();
+        return fail(QStringLiteral("DBSync falhou: %1").arg(QString::fromUtf8(e.what())), quiet);
+    }
+
+    const QString where = options.odbcConnection.isEmpty()
+        ? QStringLiteral("Banco embutido: %1 - usuário %2").arg(session->serverName(), session->userName())
+        : QStringLiteral("ODBC: %1 - usuário %2").arg(session->serverName(), session->userName());
+    int result = 0;
+    {
+        HostWindow window(module, handOver, where);
+        window.show();
+
+        if (!options.openR210.isEmpty()) {
+            const bool modal = options.openR210 == u"modal";
+            QTimer::singleShot(0, &window, [&window, modal] { window.openR210(modal); });
+        }
+        if (!options.screenshotDir.isEmpty()) {
+            QTimer::singleShot(300, &window, [&] {
+                if (!visibleR210Window())
+                    window.openR210(false);
+                QTimer::singleShot(700, &window, [&] {
+                    QDir().mkpath(options.screenshotDir);
+                    const QDir dir(options.screenshotDir);
+                    bool ok = screenshot(&window).save(dir.filePath(QStringLiteral("host.png")));
+                    QWidget* r210 = visibleR210Window();
+                    ok = r210 && screenshot(r210).save(dir.filePath(QStringLiteral("r210.png"))) && ok;
+                    if (!ok)
+                        std::fputs("orbex-host: screenshots not written\n", stderr);
+                    // Close every window: the host then ends as a user's session would.
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        w->close();
+                    QApplication::exit(ok ? 0 : 1);
+                });
+            });
+        }
+        result = app.exec();
+    }
+    // The module's last window is closed: LibExit, then unload.
+    module.exitAndUnload();
+    return result;
+}

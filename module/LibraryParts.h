@@ -1,0 +1,39 @@
+#pragma once
+
+// Where the module meets the layers it is made of: the concrete classes of its shared
+// objects and the few services the entry points use. Kept in one place so that each piece
+// is swapped here when its layer provides it.
+
+#include <QString>
+
+#include "db/DateTime.h"
+#include "module/U_Erro.h"
+#include "module/core/U_Datamodule_Library.h"
+#include "module/standin/SearchDialogs.h"
+#include "module/standin/U_RControleAmostra.h"
+
+class QObject;
+
+namespace orbex::module {
+
+TDataModule_Library* criaDataModule();
+// The data module's connection Database1 (the data module must exist).
+db::Database& database1();
+
+// The translation dispatcher siLangDispatcher_Main.
+void criaDispatcher(QObject* owner);
+void defineIdioma(int number);
+int idiomaAtivo();
+QString nomeIdiomaAtivo();
+
+// Installs F_Erro's Translate as the application-wide error handler.
+void instalaTratadorDeErros();
+bool tratadorDeErrosInstalado();
+
+// DataHoraServidor of the server query helpers.
+DateTime dataHoraServidor();
+
+// The modal warning message box with one OK button.
+void mostraAviso(const QString& text);
+
+} // namespace orbex::module

@@ -1,0 +1,107 @@
+#include "tests/module/ModuleFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "server/Database.h"
+
+namespace orbex::test {
+
+ModuleState parseState(const QString& text)
+{
+    ModuleState state;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        const QString value = line.mid(key.size() + 1);
+        if (key == u"param")
+            state.params.append(value);
+        else
+            state.values.insert(key, value);
+    }
+    return state;
+}
+
+ModuleFixture::ModuleFixture(double clockShiftHours)
+{
+    m_file = m_dir.path(QStringLiteral("orbex.db"));
+    server::createDatabase(m_file.toStdString(), std::nullopt);
+    m_session = openSession(clockShiftHours);
+    if (!m_module.load(QStringLiteral(ORBEX_MODULE_FILE)))
+        ADD_FAILURE() << m_module.errorString().toStdString();
+}
+
+ModuleFixture::~ModuleFixture()
+{
+    m_module.exitAndUnload();
+}
+
+std::unique_ptr<server::Session> ModuleFixture::openSession(double clockShiftHours)
+{
+    server::SessionOptions options;
+    options.user = "TESTE";
+    options.clockShiftHours = clockShiftHours;
+    return server::Session::open(m_file.toStdString(), options);
+}
+
+void ModuleFixture::insertRow(const QString& name, const std::optional<QString>& value,
+                              double position)
+{
+    auto statement = m_session->prepare(
+        "insert into orbex.orbex_session (name, c_value, n_value) values (:n, :v, :p)");
+    statement->bindText(0, name.toStdString());
+    if (value)
+        statement->bindText(1, value->toStdString());
+    else
+        statement->bindNull(1);
+    statement->bindNumber(2, position);
+    statement->execute();
+}
+
+QStringList ModuleFixture::sessionRowNames()
+{
+    QStringList names;
+    auto statement = m_session->prepare("select name from orbex.orbex_session order by name");
+    statement->execute();
+    while (statement->next())
+        names.append(QString::fromUtf8(statement->text(0).data(), statement->text(0).size()));
+    return names;
+}
+
+std::vector<ModalSeen> answerModals(const std::function<void()>& action)
+{
+    std::vector<ModalSeen> seen;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        ModalSeen entry{QString::fromLatin1(modal->metaObject()->className()),
+                        modal->windowTitle(), QString()};
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            entry.text = box->text();
+            seen.push_back(entry);
+            const auto buttons = box->buttons();
+            if (buttons.size() == 1)
+                buttons.first()->click();
+            else
+                box->reject();
+            return;
+        }
+        seen.push_back(entry);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    timer.start();
+    action();
+    timer.stop();
+    return seen;
+}
+
+} // namespace orbex::test

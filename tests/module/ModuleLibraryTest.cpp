@@ -1,0 +1,257 @@
+// The module loaded as the host loads it (dlopen), driven through its exports; the test
+// writes the session rows through its own session on the embedded server.
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "tests/module/ModuleFixture.h"
+
+using namespace orbex::test;
+
+namespace {
+
+const QStringList kSharedObjects = {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                                    "F_PesquisaGlobal5Report", "F_Erro", "DataModule_Library"};
+
+const QString kClockWarning =
+    QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+
+QString className(const QString& reference)
+{
+    return reference == u"DataModule_Library" ? QStringLiteral("TDataModule_Library")
+                                              : QStringLiteral("T") + reference.section('_', 0, 0) +
+                                                    '_' + reference.section('_', 1);
+}
+
+// Keeps the server's and the local clock reading within one second of the clock (see the
+// exact −3 h case): waits until the current second has at least half a second left.
+void awayFromSecondBoundary()
+{
+    while (QTime::currentTime().msec() > 500)
+        QThread::msleep(10);
+}
+
+} // namespace
+
+TEST(ModuleLifecycle, LoadCreatesTheSharedObjectsInOrder)
+{
+    ModuleFixture f;
+    const ModuleState s = f.state();
+    EXPECT_EQ(s.value("loaded"), "1");
+    EXPECT_EQ(s.value("qtApplicationOwned"), "0"); // the test's QApplication is used
+    EXPECT_EQ(s.value("created"), kSharedObjects.join(','));
+    for (const QString& name : kSharedObjects)
+        EXPECT_EQ(s.value(name), className(name)) << name.toStdString();
+    EXPECT_EQ(s.value("shortDateFormat"), "dd/mm/yyyy");
+    EXPECT_EQ(s.value("handle"), "0");
+    EXPECT_EQ(s.value("errorHandler"), "0");
+    EXPECT_EQ(s.value("applicationWindow"), "0");
+    EXPECT_EQ(s.value("language"), "1");
+    EXPECT_EQ(s.value("languageName"), "Portuguese");
+    EXPECT_TRUE(s.params.contains("NET PROTOCOL=TNS")); // the built-in list until DBSync
+}
+
+TEST(ModuleLifecycle, LibExitFreesInCreationOrderAndASecondLibExitFreesNothing)
+{
+    ModuleFixture f;
+    f.module().libExit();
+    ModuleState s = f.state();
+    EXPECT_EQ(s.value("destroyed"), kSharedObjects.join(','));
+    for (const QString& name : kSharedObjects)
+        EXPECT_EQ(s.value(name), "") << name.toStdString();
+
+    f.module().libExit();
+    s = f.state();
+    EXPECT_EQ(s.value("destroyed"), kSharedObjects.join(','));
+}
+
+TEST(SessionHandover, RowsBecomeTheParameterListInNValueOrder)
+{
+    ModuleFixture f;
+    f.insertRow("*BDE*SERVER NAME", "orbex_prod", 2);
+    f.insertRow("*BDE*LANGUAGE", "3", 1);
+    f.module().dbSync(&f.session());
+
+    const ModuleState s = f.state();
+    EXPECT_EQ(s.params, (QStringList{"LANGUAGE=3", "SERVER NAME=orbex_prod"}));
+    EXPECT_EQ(s.value("handle"), "1");
+    EXPECT_EQ(s.value("adopted"), "1");
+    EXPECT_EQ(s.value("errorHandler"), "1");
+    EXPECT_EQ(s.value("applicationWindow"), "1");
+    EXPECT_EQ(s.value("language"), "3");
+    EXPECT_EQ(s.value("languageName"), "English");
+    // The catalogue the dispatcher installed translates the report windows' texts.
+    EXPECT_EQ(QCoreApplication::translate("TF_Print_Form5", "&Visualiza"), "&View");
+}
+
+struct RowCase
+{
+    const char* name;
+    std::vector<std::tuple<QString, std::optional<QString>, double>> rows;
+    QStringList params;
+    int language;
+};
+
+class SessionRows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(SessionRows, GiveTheseParametersAndLanguage)
+{
+    const RowCase& c = GetParam();
+    ModuleFixture f;
+    for (const auto& [name, value, position] : c.rows)
+        f.insertRow(name, value, position);
+    f.module().dbSync(&f.session());
+    const ModuleState s = f.state();
+    EXPECT_EQ(s.params, c.params);
+    EXPECT_EQ(s.value("language").toInt(), c.language);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SessionRows,
+    ::testing::Values(
+        RowCase{"PrefixInsideTheName", {{"*BDE*A*BDE*B", "x", 1}}, {"AB=x"}, 1},
+        RowCase{"NullValueIsEmptyText", {{"*BDE*PASSWORD", std::nullopt, 1}}, {"PASSWORD="}, 1},
+        RowCase{"Spanish", {{"*BDE*LANGUAGE", "2", 1}}, {"LANGUAGE=2"}, 2},
+        RowCase{"LanguageNotANumber", {{"*BDE*LANGUAGE", "ingles", 1}}, {"LANGUAGE=ingles"}, 1},
+        RowCase{"LanguageWithDecimals", {{"*BDE*LANGUAGE", "2.5", 1}}, {"LANGUAGE=2.5"}, 1},
+        RowCase{"NoLanguageRow", {{"*BDE*USER NAME", "ana", 1}}, {"USER NAME=ana"}, 1},
+        RowCase{"DuplicateNamesKept",
+                {{"*BDE*LANGUAGE", "3", 1}, {"*BDE*LANGUAGE", "2", 2}},
+                {"LANGUAGE=3", "LANGUAGE=2"}, 3},
+        RowCase{"PrefixIsCaseSensitive", {{"*bde*X", "1", 1}, {"*BDE*Y", "2", 2}}, {"Y=2"}, 1},
+        RowCase{"NoRows", {}, {}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SessionHandover, ReadRowsAreDeletedAndOtherRowsUntouched)
+{
+    ModuleFixture f;
+    f.insertRow("*BDE*LANGUAGE", "2", 1);
+    f.insertRow("*BDE*SERVER NAME", "x", 2);
+    f.insertRow("OUTRO", "a", 3);
+    f.insertRow("X*BDE*", "b", 4);
+    f.module().dbSync(&f.session());
+    EXPECT_EQ(f.sessionRowNames(), (QStringList{"OUTRO", "X*BDE*"}));
+}
+
+TEST(SessionHandover, ASecondDBSyncWithoutRowsEmptiesTheListAndResetsTheLanguage)
+{
+    ModuleFixture f;
+    f.insertRow("*BDE*LANGUAGE", "3", 1);
+    f.module().dbSync(&f.session());
+    ASSERT_EQ(f.state().value("language"), "3");
+    f.module().dbSync(&f.session());
+    const ModuleState s = f.state();
+    EXPECT_TRUE(s.params.isEmpty());
+    EXPECT_EQ(s.value("language"), "1");
+    EXPECT_EQ(s.value("languageName"), "Portuguese");
+    EXPECT_EQ(s.value("handle"), "1");
+}
+
+TEST(SessionHandover, QueriesAfterDBSyncSendNoRoleNlsOrCompanyStatement)
+{
+    ModuleFixture f;
+    f.insertRow("*BDE*DEFAULT COMPANY", "7", 1);
+    f.module().dbSync(&f.session());
+    f.module().openR210(false); // reads the server clock through the adopted handle
+    EXPECT_FALSE(f.session().roleEnabled());
+    EXPECT_FALSE(f.session().nlsParametersSet());
+    EXPECT_FALSE(f.session().currentCompany().has_value());
+}
+
+TEST(SessionHandover, ANullHandleFailsAndLeavesTheConnectionWithoutHandle)
+{
+    ModuleFixture f;
+    f.insertRow("*BDE*LANGUAGE", "3", 1);
+    EXPECT_THROW(f.module().dbSync(nullptr), std::exception);
+    const ModuleState s = f.state();
+    EXPECT_EQ(s.value("handle"), "0");
+    EXPECT_EQ(s.value("errorHandler"), "1"); // installed before the handle is taken
+    EXPECT_EQ(s.value("language"), "1");
+    EXPECT_EQ(f.sessionRowNames(), QStringList{"*BDE*LANGUAGE"}); // nothing read
+}
+
+TEST(SessionHandover, AMissingTableFailsAndKeepsTheHandleListAndLanguage)
+{
+    ModuleFixture f;
+    f.insertRow("*BDE*LANGUAGE", "2", 1);
+    f.module().dbSync(&f.session());
+    ASSERT_EQ(sqlite3_exec(f.session().connection(), "DROP TABLE temp.orbex__orbex_session",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_THROW(f.module().dbSync(&f.session()), std::exception);
+    const ModuleState s = f.state();
+    EXPECT_EQ(s.value("handle"), "1");
+    EXPECT_EQ(s.params, QStringList{"LANGUAGE=2"});
+    EXPECT_EQ(s.value("language"), "2");
+}
+
+struct ClockCase
+{
+    const char* name;
+    double shiftHours;
+    bool modal;
+    bool opens;
+};
+
+class ClockCheck : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockCheck, OpensOrWarns)
+{
+    const ClockCase& c = GetParam();
+    ModuleFixture f(c.shiftHours);
+    f.module().dbSync(&f.session());
+    awayFromSecondBoundary();
+    const auto seen = answerModals([&] { f.module().openR210(c.modal); });
+    const ModuleState s = f.state();
+    if (c.opens && c.modal) {
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].title, "R210 - Controle de Amostras Produção");
+        EXPECT_EQ(s.value("r210Windows"), ""); // freed after it closed
+    } else if (c.opens) {
+        EXPECT_TRUE(seen.empty());
+        EXPECT_EQ(s.value("r210Visible"), "1");
+    } else {
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].text, kClockWarning);
+        EXPECT_EQ(s.value("r210Windows"), ""); // freed unshown
+        EXPECT_EQ(s.value("F_RControleAmostra"), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockCheck,
+    ::testing::Values(ClockCase{"Exactly3HoursAhead", 3, true, true},
+                      ClockCase{"Exactly3HoursBehind", -3, true, true},
+                      ClockCase{"ThreeHoursOneMinuteAhead", 3 + 1 / 60.0, true, false},
+                      ClockCase{"ThreeHoursOneMinuteBehind", -3 - 1 / 60.0, true, false},
+                      ClockCase{"ModelessADayApart", 24, false, true},
+                      ClockCase{"ModelessADayBehind", -24, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OpenR210, TwoModelessCallsLeaveTwoWindowsAndTheReferenceOnTheSecond)
+{
+    ModuleFixture f;
+    f.module().dbSync(&f.session());
+    f.module().openR210(false);
+    f.module().openR210(false);
+    const ModuleState s = f.state();
+    EXPECT_EQ(s.value("r210Windows"), "1,2");
+    EXPECT_EQ(s.value("r210Visible"), "1,2");
+    EXPECT_EQ(s.value("F_RControleAmostra"), "2");
+}
+
+TEST(OpenR210, AFailingClockQueryEscapesToTheHostAndNoWindowShows)
+{
+    ModuleFixture f;
+    f.module().dbSync(&f.session());
+    ASSERT_EQ(sqlite3_exec(f.session().connection(), "DROP TABLE dual", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_THROW(f.module().openR210(false), std::exception);
+    const ModuleState s = f.state();
+    EXPECT_EQ(s.value("r210Visible"), "");
+    EXPECT_EQ(s.value("r210Windows"), "");
+}
