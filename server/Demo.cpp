@@ -241,6 +241,8 @@ struct Cell
     int samples;
 };
 
+// Writes the plant into an open, empty database inside one transaction: the fixed data
+// first, then line-day by line-day, oldest first.
 class DemoBuilder
 {
 public:

@@ -39,11 +39,14 @@ const char* kUsage =
     "  orbex-db role-password FILE [--role-password-file PATH]\n"
     "The role password comes from the file given, else from ORBEX_ROLE_PASSWORD.\n";
 
+// A command line that cannot be followed: reported with the usage text, exit status 2.
 struct UsageError
 {
     std::string message;
 };
 
+// The command line after the program name, taken apart piece by piece; whatever is left
+// at the end is an error.
 class Arguments
 {
 public:
@@ -339,6 +342,7 @@ int runRolePassword(Arguments& args)
     return 0;
 }
 
+// A value given on the command line for a bind parameter of the statements.
 struct Bind
 {
     enum class Kind { Text, Number, Date } kind;
