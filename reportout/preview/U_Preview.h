@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QToolBar;
+class QToolButton;
+class QFrame;
+
+namespace orbex::controls {
+class TNumEdit;
+}
+
+namespace orbex::report {
+class Report;
+class Viewer;
+}
+
+namespace orbex::reportout {
+
+// The report preview window: the pages of a report in the viewer, with page buttons, a
+// page-number field, a zoom list, a status line and a print command. The caller prepares
+// the report's data; the window generates the pages itself, once per showing, when the
+// page field first gets the focus (which it does as the window opens).
+class TF_Preview : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Preview(QWidget* parent = nullptr);
+    ~TF_Preview() override;
+
+    // Attaches `report` (not owned; it must outlive the call) to the viewer and shows the
+    // window maximised and modal; returns when the window closes, with the report detached
+    // again. The caller deletes the window afterwards (see runPreview).
+    void Execute(report::Report* report);
+
+    report::Viewer* viewer() const { return ppViewer1; }
+    controls::TNumEdit* pageField() const { return NumEdit1; }
+    // The pages have been asked for since the window was last shown.
+    bool executed() const { return Executed; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    void buildForm();
+
+    void FormShow();
+    void NumEdit1Enter();
+    void NumEdit1Exit();
+    void NumEdit1KeyDown(int& key, Qt::KeyboardModifiers shift);
+    void ppViewer1PageChange();
+    void ppViewer1StatusChange();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void AdrockComboBox1Change();
+    void B_ImprimeClick();
+    void B_SairClick();
+    void Imprime1Click();
+    void Irparapgina1Click();
+    void Zoom1Click();
+    void Sair1Click();
+
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* B_Sair = nullptr;
+    QToolButton* B_Imprime = nullptr;
+    QFrame* Panel2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    controls::TNumEdit* NumEdit1 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QFrame* Panel3 = nullptr;
+    QComboBox* AdrockComboBox1 = nullptr;
+    report::Viewer* ppViewer1 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* L_Status = nullptr;
+
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Imprime1 = nullptr;
+    QAction* Irparapgina1 = nullptr;
+    QAction* Zoom1 = nullptr;
+    QAction* Sair1 = nullptr;
+
+    bool Executed = false;
+};
+
+// Creates a preview window (owned by nothing, parented to `parent` for placement), runs
+// Execute and deletes the window, also when Execute throws.
+void runPreview(report::Report& report, QWidget* parent = nullptr);
+
+} // namespace orbex::reportout
