@@ -2,6 +2,7 @@
 
 #include "module/LibraryParts.h"
 #include "module/ModuleApplication.h"
+#include "module/QtPinning.h"
 #include "module/U_Erro.h"
 #include "module/standin/SearchDialogs.h"
 #include "module/standin/U_RControleAmostra.h"
@@ -52,6 +53,7 @@ void inicializaBiblioteca()
         return;
     s_created.clear();
     s_destroyed.clear();
+    fixaBibliotecasQt();
     s_application = new ModuleApplication;
 
     F_PesquisaGlobal = cria(new TF_PesquisaGlobal, QStringLiteral("F_PesquisaGlobal"));

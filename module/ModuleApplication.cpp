@@ -34,6 +34,8 @@ ModuleApplication::~ModuleApplication()
         for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it)
             delete it->data();
         delete m_window.data();
+        // Qt children (the translation dispatcher) go while the QApplication still exists.
+        qDeleteAll(children());
     }
     m_owned.clear();
     m_qtApplication.reset();
