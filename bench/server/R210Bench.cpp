@@ -170,23 +170,38 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Interleaved, so that both sides of each ratio see the same machine load.
+    // Interleaved, so that both sides of each ratio see the same machine load; the order
+    // turns every run, so that neither side always follows the other.
     std::vector<double> session, raw, onSmall;
-    for (int r = 0; r < runs; ++r) {
-        auto t = Clock::now();
+    auto timeSession = [&] {
+        const auto t = Clock::now();
         std::unique_ptr<Statement> q = big->prepare(text); // a new statement each time, as the report does
         runSession(*q);
         session.push_back(seconds(t));
-        t = Clock::now();
+    };
+    auto timeRaw = [&] {
+        const auto t = Clock::now();
         runRaw(big->connection(), *translation);
         raw.push_back(seconds(t));
-        t = Clock::now();
-        std::unique_ptr<Statement> qs = little->prepare(text);
-        runSession(*qs);
+    };
+    auto timeSmall = [&] {
+        const auto t = Clock::now();
+        std::unique_ptr<Statement> q = little->prepare(text);
+        runSession(*q);
         onSmall.push_back(seconds(t));
+    };
+    for (int r = 0; r < runs; ++r) {
+        switch (r % 3) {
+        case 0: timeSession(); timeRaw(); timeSmall(); break;
+        case 1: timeRaw(); timeSmall(); timeSession(); break;
+        default: timeSmall(); timeSession(); timeRaw(); break;
+        }
     }
     const double s = median(session), r = median(raw), m = median(onSmall);
-    std::printf("R210, one line, one week (median of %d runs):\n", runs);
+    std::printf("R210, one line, one week (median of %d runs; fastest %.3f / %.3f / %.3f ms):\n",
+                runs, *std::min_element(session.begin(), session.end()) * 1000,
+                *std::min_element(raw.begin(), raw.end()) * 1000,
+                *std::min_element(onSmall.begin(), onSmall.end()) * 1000);
     std::printf("  through the session  %8.3f ms\n", s * 1000);
     std::printf("  raw SQLite API       %8.3f ms   ratio session/raw   %.3f (goal <= 1.1)\n",
                 r * 1000, s / r);
