@@ -101,6 +101,10 @@ struct OdbcSetup
     }
 };
 
+// The driver manager reads its configuration paths once, at its first use in the process:
+// set them up before any test runs.
+const bool odbcConfigured = (OdbcSetup::instance(), true);
+
 class OdbcBackend final : public Backend
 {
 public:

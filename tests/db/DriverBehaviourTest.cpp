@@ -3,7 +3,11 @@
 // driver).
 #include <gtest/gtest.h>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <QDateTime>
+#include <QLocale>
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
@@ -345,6 +349,57 @@ TEST_P(DriverBehaviour, ExecSqlReportsTheRowsAffected)
     q.execSql();
     EXPECT_EQ(q.rowsAffected(), 2);
     EXPECT_FALSE(q.isActive());
+}
+
+TEST_P(DriverBehaviour, DisplayTextFollowsTheUsersLocaleWithoutGrouping)
+{
+    if (backend->driver() == QLatin1String("odbc"))
+        GTEST_SKIP() << "the SQLite ODBC driver types a computed column as text";
+    adopt();
+    seed();
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql({QStringLiteral("select amount * 100000 + 0.25 as big, amount from items where id = 1")});
+    q.open();
+    ASSERT_EQ(q.field(0).dataType(), FieldType::Float);
+    EXPECT_EQ(q.field(0).displayText(), QStringLiteral("1050000,25"));
+    EXPECT_EQ(q.field(1).asString(), QStringLiteral("10,5"));
+    QLocale::setDefault(previous);
+}
+
+TEST_P(DriverBehaviour, ClosedQueriesRefuseFieldReadsAndModeChanges)
+{
+    adopt();
+    seed();
+    auto q = openItems();
+    db::Field& id = q->field(0);
+    EXPECT_THROW(q->setUniDirectional(true), DatabaseError);
+    q->close();
+    EXPECT_EQ(q->fieldCount(), 0);
+    EXPECT_THROW(id.asInteger(), DatabaseError);
+    EXPECT_THROW(q->next(), DatabaseError);
+    EXPECT_TRUE(q->eof());
+    EXPECT_NO_THROW(q->setUniDirectional(true));
+}
+
+TEST(OdbcDriver, AHandleWithoutAConnectionIsRefused)
+{
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)));
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)));
+    {
+        Database db;
+        db.setDriverName(QStringLiteral("ODBC"));
+        EXPECT_THROW(db.setHandle(dbc), DatabaseError);
+        EXPECT_FALSE(db.isConnected());
+        EXPECT_EQ(db.handle(), nullptr);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverBehaviour, ::testing::Values("embedded", "odbc"),
