@@ -243,8 +243,10 @@ TEST_F(R210Query, EveryTableIsReachedThroughAnIndex)
     while (sqlite3_step(plan) == SQLITE_ROW) {
         const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
         // Only the inline views are scanned; every stored table is searched by index.
-        if (detail.rfind("SCAN", 0) == 0)
-            EXPECT_TRUE(detail.find("tmp") != std::string::npos || detail.find("subquery") != std::string::npos) << detail;
+        if (detail.rfind("SCAN", 0) == 0) {
+            EXPECT_TRUE(detail.find("tmp") != std::string::npos || detail.find("subquery") != std::string::npos)
+                << detail;
+        }
         if (detail.rfind("SEARCH", 0) == 0)
             ++searches;
     }
