@@ -191,6 +191,18 @@ const RowCase kRowCases[] = {
      "       and t.id_tabela_pcp    = decode( 0, 0 , t.id_tabela_pcp,0 )      and t.id_linha_producao= 1    and "
      "t.data_programacao  between '01/03/2024'  and '04/03/2024'  order by ov.descricao   ",
      {{"500", "Pedido"}, {"501", "NULL"}}},
+    {"product look-up wrapped by the search dialog",
+     "SELECT * FROM (\r\nselect /*PRG #8386*/ p.codigo_produto \"Código\", p.descricao \"Descrição\" from "
+     "orbex_ven.produto p where utiliza_pre_pesagem = 1  order by descricao \r\n)\r\n/* Clausula WHERE */\r\n"
+     "WHERE Upper(\"Descrição\") LIKE '%CARNE%' \r\n/* Clausula ORDER BY */\r\nORDER BY \"Descrição\"",
+     {{"001", "Carne Bovina"}}},
+    {"production-order look-up wrapped by the search dialog, identical case",
+     "SELECT * FROM (\r\nselect t.id_tabela_pcp \"Código\" ,                           t.descricao \"Descrição\" ,"
+     "                            t.data_programacao \"Data Programação\"           from orbex_pcp.tabela_pcp t      "
+     "                   where t.data_programacao  between '01/03/2024'  and '05/03/2024'  and t.id_linha_producao = 1"
+     " order by  \"Data Programação\" desc                   \r\n)\r\n/* Clausula WHERE */\r\n"
+     "WHERE \"Data Programação\" LIKE '%03/2024%' \r\n/* Clausula ORDER BY */\r\n",
+     {{"11", "Tab 11", "03/03/2024 14:00:00"}, {"10", "Tab 10", "01/03/2024 00:00:00"}}},
     {"inconsistencies list",
      "select i.*,\r\n       substr(i.descricao_erro, 1, 250) descricao\r\n  from orbex_fis.inconsistencia_contabilizacao i\r\n"
      "order by i.data,\r\n         i.especie\r\n ",
