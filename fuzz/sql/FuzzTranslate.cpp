@@ -48,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const orbex::server::OracleError&) {
         return 0;
     }
+    // The session caches translations by text: the same text must give the same statement.
+    if (translate(sql, db.catalog()).sqlite != t.sqlite)
+        __builtin_trap();
     // Whatever is accepted must also prepare on SQLite: a translation SQLite rejects would
     // be a statement the server cannot run although it said it could.
     int counter = 0;
@@ -58,7 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < t.paramNames.size(); ++i)
             binds[t.paramNames[i]] = i % 2 ? test::Value(std::string("01/03/2024")) : test::Value(double(i));
         db.run(sql, binds);
-    } catch (const orbex::server::OracleError&) {
+    } catch (const orbex::server::OracleError& e) {
+        // ORA-00600 stands for a SQLite failure without an Oracle meaning: a translation bug.
+        if (e.code() == 600) {
+            std::fprintf(stderr, "%s\n", e.what());
+            __builtin_trap();
+        }
     } catch (const std::runtime_error& e) {
         const std::string what = e.what();
         // prepare failures are bugs of the translation; a run stopped by the progress
