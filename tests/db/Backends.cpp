@@ -82,7 +82,8 @@ struct OdbcSetup
         inst.write("[SQLite3 Orbex]\n"
                    "Description=SQLite3 ODBC driver (tests)\n"
                    "Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
-                   "Threading=2\n");
+                   "Threading=2\n"
+                   "DontDLClose=1\n");
         inst.close();
         QFile ini(dir.filePath(QStringLiteral("odbc.ini")));
         ini.open(QIODevice::WriteOnly);

@@ -18,6 +18,18 @@ using namespace orbex;
 using namespace orbex::db;
 using orbex::test::Backend;
 
+// The SQLite ODBC driver keeps a few blocks of every connection it makes until the process
+// ends; they are the driver's, not this program's. Their stacks pass through code that the
+// quick unwinder cannot follow, hence the full unwinder. (Read by sanitizer builds only.)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libsqlite3odbc\n";
+}
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0:malloc_context_size=8";
+}
+
 namespace {
 
 DateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
