@@ -396,6 +396,60 @@ TEST_P(DriverBehaviour, ClosedQueriesRefuseFieldReadsAndModeChanges)
     EXPECT_NO_THROW(q->setUniDirectional(true));
 }
 
+TEST(OdbcDriver, EveryColumnTypeOfTheDriverMapsToAFieldType)
+{
+    auto backend = Backend::create(QStringLiteral("odbc"));
+    backend->otherSideExec("create temp table kinds(i INTEGER, b BIGINT, f DOUBLE, n NUMERIC(10,2),"
+                           " v VARCHAR(10), m TEXT, bit BIT, d DATE, t TIME, ts TIMESTAMP, bl BLOB)");
+    backend->otherSideExec("insert into kinds values (7, 9000000000, 1.5, 2.25, 'abc',"
+                           " 'um texto longo', 1, '2024-03-01', '10:30:15',"
+                           " '2024-03-01 10:30:15.250', X'0102')");
+    backend->otherSideExec("insert into kinds values (null, null, null, null, null, null, null,"
+                           " null, null, null, null)");
+    Database db;
+    db.setAliasName(QStringLiteral("Data_Base"));
+    db.setDriverName(QStringLiteral("odbc"));
+    db.setHandle(backend->otherSideHandle());
+    Query q;
+    q.setDatabaseName(QStringLiteral("Data_Base"));
+    q.setSql({QStringLiteral("select * from kinds")});
+    q.open();
+
+    struct Expected { const char* name; FieldType type; QVariant value; const char* display; };
+    const Expected expected[] = {
+        {"i", FieldType::Integer, 7, "7"},
+        {"b", FieldType::LargeInt, qlonglong(9000000000LL), "9000000000"},
+        {"f", FieldType::Float, 1.5, "1.5"},
+        {"n", FieldType::Float, 2.25, "2.25"},
+        {"v", FieldType::Text, QStringLiteral("abc"), "abc"},
+        {"m", FieldType::Memo, QStringLiteral("um texto longo"), "um texto longo"},
+        {"bit", FieldType::Boolean, true, "True"},
+        {"d", FieldType::Date, at(2024, 3, 1), "01/03/2024"},
+        {"t", FieldType::Time, (10 * 3600 + 30 * 60 + 15) / 86400.0, "10:30:15"},
+        {"ts", FieldType::DateTime,
+         datetime::fromQDateTime(QDateTime(QDate(2024, 3, 1), QTime(10, 30, 15, 250))),
+         "01/03/2024 10:30:15"},
+        {"bl", FieldType::Blob, QByteArray::fromHex("0102"), "(BLOB)"},
+    };
+    ASSERT_EQ(q.fieldCount(), int(std::size(expected)));
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        db::Field& f = q.fieldByName(QString::fromLatin1(e.name));
+        EXPECT_EQ(f.dataType(), e.type);
+        if (e.value.typeId() == QMetaType::Double)
+            EXPECT_NEAR(f.value().toDouble(), e.value.toDouble(), 1e-9);
+        else
+            EXPECT_EQ(f.value(), e.value);
+        EXPECT_EQ(f.displayText(), QString::fromLatin1(e.display));
+    }
+    q.next();
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        EXPECT_TRUE(q.fieldByName(QString::fromLatin1(e.name)).isNull());
+        EXPECT_EQ(q.fieldByName(QString::fromLatin1(e.name)).displayText(), QString());
+    }
+}
+
 TEST(OdbcDriver, AHandleWithoutAConnectionIsRefused)
 {
     SQLHENV env = nullptr;
