@@ -1061,7 +1061,7 @@ Out Translator::expr(const Expr& e, Ctx& ctx)
 
 Out Translator::routine(const std::string& fullName, const std::vector<Out>& args)
 {
-    std::string sql = routineSqlName(fullName) + "(";
+    std::string sql = quoteIdent(routineSqlName(fullName)) + "(";
     for (std::size_t i = 0; i < args.size(); ++i)
         sql += (i ? ", " : "") + args[i].sql;
     sql += ")";
