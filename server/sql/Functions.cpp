@@ -312,14 +312,12 @@ void decodeKey(sqlite3_context* ctx, int argc, sqlite3_value** a)
     resultText(ctx, *textOf(a[1]));
 }
 
-void raise(sqlite3_context* ctx, int, sqlite3_value** a)
+void raise(sqlite3_context*, int, sqlite3_value** a)
 {
     const int code = sqlite3_value_int(a[0]);
-    switch (code) {
-    case 1427: throw OracleError(1427, "single-row subquery returns more than one row");
-    default: throw OracleError(code, "error");
-    }
-    (void)ctx;
+    if (code == 1427)
+        throw OracleError(1427, "single-row subquery returns more than one row");
+    throw OracleError(code, "error");
 }
 
 // ---------------------------------------------------------------- numbers
@@ -369,16 +367,17 @@ void math1(sqlite3_context* ctx, int, sqlite3_value** a)
     auto x = numberOf(a[0]);
     if (!x)
         return sqlite3_result_null(ctx);
-    if (x->isInteger && Which <= 3) {
-        const std::int64_t v = x->integer;
-        switch (Which) {
-        case 0:
-            if (v == std::numeric_limits<std::int64_t>::min())
-                return resultNumber(ctx, -double(v));
-            return sqlite3_result_int64(ctx, v < 0 ? -v : v);
-        case 1:
-        case 2: return sqlite3_result_int64(ctx, v);
-        case 3: return sqlite3_result_int64(ctx, v > 0 ? 1 : v < 0 ? -1 : 0);
+    if constexpr (Which <= 3) {
+        if (x->isInteger) {
+            const std::int64_t v = x->integer;
+            if (Which == 0) {
+                if (v == std::numeric_limits<std::int64_t>::min())
+                    return resultNumber(ctx, -double(v));
+                return sqlite3_result_int64(ctx, v < 0 ? -v : v);
+            }
+            if (Which == 3)
+                return sqlite3_result_int64(ctx, v > 0 ? 1 : v < 0 ? -1 : 0);
+            return sqlite3_result_int64(ctx, v); // FLOOR and CEIL of a whole number
         }
     }
     const double v = x->real;
@@ -464,10 +463,8 @@ void roundAny(sqlite3_context* ctx, int argc, sqlite3_value** a)
         if (!numeric)
             return roundDateFn<Truncate>(ctx, argc, a);
     }
-    if (argc == 1 && !Truncate && sqlite3_value_type(a[0]) != SQLITE_TEXT) {
-        // ROUND of a number and ROUND of a date to the day agree only for whole days, so
-        // the value is read as a number, the more common case for an untyped value.
-    }
+    // Without a unit the value is read as a number: for a date (days, positive) TRUNC gives
+    // the same day; ROUND of a date would round at noon like ROUND of the number.
     roundNumber<Truncate>(ctx, argc, a);
 }
 

@@ -436,11 +436,9 @@ double parseDate(std::string_view text, std::string_view format, double now)
         case El::YY: year = today.year / 100 * 100 + int(readNumber(2)); break;
         case El::Y: year = today.year / 10 * 10 + int(readNumber(1)); break;
         case El::RR: {
-            const std::size_t start = i;
             skipBlanks();
             const std::size_t digitsStart = i;
-            long long v = readNumber(4);
-            (void)start;
+            const long long v = readNumber(4);
             if (i - digitsStart > 2) {
                 year = int(v);
             } else {

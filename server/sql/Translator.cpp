@@ -729,7 +729,6 @@ Out Translator::compare(const std::string& op, const Out& l, const Out& r, int p
                 rs = asNumber(r);
         }
     }
-    (void)pos;
     Out o;
     o.sql = "(" + ls + " " + op + " " + rs + ")";
     o.type = type;
@@ -1319,7 +1318,6 @@ Out Translator::call(const Expr& e, Ctx& ctx)
 // Built-in Oracle functions. Returns an Out with empty sql when fn is not one of them.
 Out Translator::builtin(const Expr& e, const std::string& fn, std::vector<Out>& a, Ctx& ctx)
 {
-    (void)ctx;
     const std::size_t n = a.size();
     auto need = [&](std::size_t lo, std::size_t hi) {
         if (n < lo || n > hi)
@@ -1338,7 +1336,6 @@ Out Translator::builtin(const Expr& e, const std::string& fn, std::vector<Out>& 
             s += (i ? ", " : "") + conv(i);
         return s;
     };
-    (void)e;
 
     if (fn == "NVL") {
         need(2, 2);
