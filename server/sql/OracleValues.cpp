@@ -704,6 +704,11 @@ std::string formatNumber(double value, std::string_view format)
     for (char c : fracPart)
         if (c != '9' && c != '0')
             throw OracleError(1481, "invalid number format model");
+    // Oracle's number format models are short; these bounds keep the digits in a double's reach.
+    if (intPart.size() > 63 || fracPart.size() > 63)
+        throw OracleError(1481, "invalid number format model");
+    if (!std::isfinite(value))
+        throw OracleError(1426, "numeric overflow");
     const int decimals = int(fracPart.size());
     const bool negative = value < 0;
     double a = std::fabs(value);
