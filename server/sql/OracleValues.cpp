@@ -713,7 +713,8 @@ std::string formatNumber(double value, std::string_view format)
     const bool negative = value < 0;
     double a = std::fabs(value);
     const double scale = std::pow(10.0, decimals);
-    a = std::round(a * scale) / scale; // half away from zero, as Oracle rounds
+    if (std::isfinite(a * scale))
+        a = std::round(a * scale) / scale; // half away from zero, as Oracle rounds
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, a);
     std::string digits = buf;
