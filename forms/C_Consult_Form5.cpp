@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QToolButton>
 
+#include "forms/ExitHandler.h"
 #include "ui/ErrorHandling.h"
 #include "ui/UiServices.h"
 
@@ -78,8 +79,7 @@ bool TF_Consult_Form5::PrintDialog1(QPrinter& printer)
 
 void TF_Consult_Form5::B_LocalizaClick(QObject*)
 {
-    if (focusWidget() && focusWidget() != this)
-        setFocus(Qt::OtherFocusReason);
+    leaveFocusedControl(this);
 }
 
 } // namespace orbex::forms

@@ -7,6 +7,13 @@
 
 namespace orbex::forms {
 
+namespace {
+
+// Set while leaveFocusedControl moves the focus: exit handlers hand their failure to it.
+std::exception_ptr* g_exitFailure = nullptr;
+
+} // namespace
+
 ExitHandler::ExitHandler(QWidget* control, std::function<void()> handler)
     : QObject(control), m_control(control), m_handler(std::move(handler))
 {
@@ -22,10 +29,35 @@ bool ExitHandler::eventFilter(QObject* watched, QEvent* event)
         case Qt::MenuBarFocusReason:
             break;
         default:
-            ui::runGuarded(m_control, m_handler);
+            if (g_exitFailure) {
+                try {
+                    m_handler();
+                } catch (...) {
+                    if (!*g_exitFailure)
+                        *g_exitFailure = std::current_exception();
+                }
+            } else {
+                ui::runGuarded(m_control, m_handler);
+            }
         }
     }
     return false;
+}
+
+void leaveFocusedControl(QWidget* window)
+{
+    QWidget* focused = window->focusWidget();
+    if (!focused || focused == window)
+        return;
+    std::exception_ptr failure;
+    std::exception_ptr* outer = g_exitFailure;
+    g_exitFailure = &failure;
+    window->setFocus(Qt::OtherFocusReason);
+    g_exitFailure = outer;
+    if (failure) {
+        focused->setFocus(Qt::OtherFocusReason);
+        std::rethrow_exception(failure);
+    }
 }
 
 ExitHandler* onExit(QWidget* control, std::function<void()> handler)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 
 #include <QObject>
@@ -26,6 +27,12 @@ private:
     QWidget* m_control;
     std::function<void()> m_handler;
 };
+
+// Takes the focus off the focused control of a window for a command, as a change of the
+// active control does: the control's exit handling runs now, and if it fails the focus
+// goes back to the control and the failure is thrown here, ending the command, instead of
+// being reported on its own.
+void leaveFocusedControl(QWidget* window);
 
 // Installs an ExitHandler on `control`.
 ExitHandler* onExit(QWidget* control, std::function<void()> handler);

@@ -1,5 +1,7 @@
 #include "reportout/C_Print_Form5.h"
 
+#include <memory>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
@@ -7,7 +9,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "forms/ExitHandler.h"
 #include "forms/FormKeys.h"
+#include "reportout/preview/U_Preview.h"
 #include "ui/ErrorHandling.h"
 
 namespace orbex::reportout {
@@ -173,6 +177,12 @@ bool TF_Print_Form5::FormKeyPress(QWidget* focus, QKeyEvent* event)
     return forms::handleEnterKey(focus, [this] { focusNextChild(); });
 }
 
+void TF_Print_Form5::Preview(QObject*, report::Report& Report)
+{
+    const std::unique_ptr<TF_Preview> F_Preview(new TF_Preview(nullptr));
+    F_Preview->Execute(&Report);
+}
+
 void TF_Print_Form5::ExecutaVisualiza(QObject* sender)
 {
     executa(EventoVisualizaFilho, sender);
@@ -185,9 +195,9 @@ void TF_Print_Form5::ExecutaImprime(QObject* sender)
 
 void TF_Print_Form5::executa(const ClickHandler& handler, QObject* sender)
 {
-    // The focused field's exit handling (its validation) runs before the command.
-    if (focusWidget() && focusWidget() != this)
-        setFocus(Qt::OtherFocusReason);
+    // The focused field's exit handling (its validation) runs before the command; if it
+    // fails, the command ends there with that failure.
+    forms::leaveFocusedControl(this);
     if (m_botaoClicado)
         ui::abortSilently();
     m_botaoClicado = true;

@@ -13,6 +13,9 @@ class QToolButton;
 namespace orbex::forms {
 class KeyPreview;
 }
+namespace orbex::report {
+class Report;
+}
 
 namespace orbex::reportout {
 
@@ -55,6 +58,11 @@ public:
 
     // True while a report command started from B_Visualiza or B_Imprime is running.
     bool BotaoClicado() const { return m_botaoClicado; }
+
+    // Shows `Report` in a new preview window `F_Preview` (a top-level window, modal) and
+    // returns when the user closes it; the window is deleted also when Execute fails.
+    // `Sender` is not used.
+    void Preview(QObject* Sender, report::Report& Report);
 
 protected:
     TF_Print_Form5(QWidget* parent, FormBindings bindings);

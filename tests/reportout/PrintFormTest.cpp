@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "db/DatabaseError.h"
+#include "forms/ExitHandler.h"
 #include "reportout/C_Print_Form5.h"
 #include "ui/ErrorHandling.h"
 #include "ui/ScriptedUiServices.h"
@@ -158,6 +159,32 @@ TEST_F(PrintFormTest, AnErrorResetsTheGuardAndReachesTheErrorHandling)
     w.duranteComando = nullptr;
     QTest::mouseClick(w.B_Visualiza(), Qt::LeftButton);
     EXPECT_EQ(w.senders.size(), 2) << "the handler runs again after the error";
+    EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(PrintFormTest, AFailingExitHandlingEndsTheCommandAndKeepsTheFocus)
+{
+    bool falhar = true;
+    int validacoes = 0;
+    forms::onExit(w.edtProduto, [&] {
+        ++validacoes;
+        if (falhar)
+            throw db::DatabaseError(QStringLiteral("ORA-03114: not connected to ORACLE"));
+    });
+    w.edtProduto->setFocus();
+    QTest::mouseClick(w.B_Visualiza(), Qt::LeftButton);
+    EXPECT_EQ(validacoes, 1);
+    EXPECT_TRUE(w.senders.isEmpty()) << "the command did not run";
+    ASSERT_EQ(errors.size(), 1) << "one message, for the failure";
+    EXPECT_EQ(errors.front(), QStringLiteral("ORA-03114: not connected to ORACLE"));
+    EXPECT_EQ(QApplication::focusWidget(), w.edtProduto) << "the focus stays in the field";
+    EXPECT_FALSE(w.BotaoClicado());
+
+    falhar = false;
+    QTest::mouseClick(w.B_Imprime(), Qt::LeftButton);
+    EXPECT_EQ(validacoes, 2);
+    ASSERT_EQ(w.senders.size(), 1);
+    EXPECT_EQ(w.senders.front(), w.B_Imprime());
     EXPECT_EQ(errors.size(), 1);
 }
 
