@@ -391,23 +391,26 @@ void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row
         case ItemKind::DataField:
         case ItemKind::Total: {
             const TextMetrics& m = *m_metrics[p.style];
-            QStringList lines;
-            if (nextWrapped < wrapped.size() && wrapped[nextWrapped].index == i)
-                lines = wrapped[nextWrapped++].lines;
-            else if (item.kind == ItemKind::Label)
-                lines << item.text; // captions keep their whole text, as written
-            else
-                lines << m.fit(itemText(p, row), w, item.alignment);
-            double baseline = y + m.ascentMm();
-            for (const QString& line : lines) {
-                const double width = m.widthMm(line);
+            auto put = [&](const QString& line, double width, double baseline) {
                 double tx = x;
                 if (item.alignment & Qt::AlignRight)
                     tx = x + w - width;
                 else if (item.alignment & Qt::AlignHCenter)
                     tx = x + (w - width) / 2;
                 out.list.addText(float(tx), float(baseline), float(width), p.style, line);
-                baseline += m.lineHeightMm();
+            };
+            if (nextWrapped < wrapped.size() && wrapped[nextWrapped].index == i) {
+                double baseline = y + m.ascentMm();
+                for (const QString& line : wrapped[nextWrapped++].lines) {
+                    put(line, m.widthMm(line), baseline);
+                    baseline += m.lineHeightMm();
+                }
+            } else if (item.kind == ItemKind::Label) {
+                put(item.text, m.widthMm(item.text), y + m.ascentMm()); // captions stay whole
+            } else {
+                double width = 0;
+                const QString text = m.fit(itemText(p, row), w, item.alignment, &width);
+                put(text, width, y + m.ascentMm());
             }
             break;
         }
@@ -418,8 +421,8 @@ void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row
                     {QRectF(x, y, w, h), p.style, item.alignment, item.system, item.text});
             } else {
                 const TextMetrics& m = *m_metrics[p.style];
-                const QString text = m.fit(itemText(p, row), w, item.alignment);
-                const double width = m.widthMm(text);
+                double width = 0;
+                const QString text = m.fit(itemText(p, row), w, item.alignment, &width);
                 double tx = x;
                 if (item.alignment & Qt::AlignRight)
                     tx = x + w - width;

@@ -15,7 +15,8 @@ namespace orbex::report {
 
 // The rows a report prints. A pipeline reads data that its owner has already opened; it never
 // opens or closes anything itself. Values: an invalid QVariant is NULL, date-times are
-// QDateTime, numbers double or qint64, everything else text.
+// QDateTime (wall-clock values are best given as Qt::UTC: no time-zone look-ups), numbers
+// double or qint64, everything else text.
 class DataPipeline
 {
 public:

@@ -1,6 +1,7 @@
 #include "report/Report.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -18,6 +19,8 @@
 namespace orbex::report {
 
 namespace {
+
+constexpr qint64 kEventIntervalMs = 20;
 
 QPageLayout pageLayoutOf(const PageSetup& setup)
 {
@@ -94,12 +97,19 @@ void Report::generatePages(bool interactive)
         layouter.start();
         m_doc = layouter.document();
         emit generationStarted();
+        // Events run after the first page (so it shows at once) and then every few
+        // milliseconds: often enough to feel live, seldom enough to cost nothing.
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
+        bool first = true;
         while (!m_cancel && layouter.step()) {
             emit pagesGenerated(m_doc->pageCount());
-            if (interactive) {
+            if (interactive && (first || sinceEvents.elapsed() >= kEventIntervalMs)) {
+                first = false;
                 QCoreApplication::processEvents();
                 if (!alive)
                     return; // the owner went away while the pages were being made
+                sinceEvents.restart();
             }
         }
         m_doc->cancelled = m_cancel;

@@ -1,5 +1,6 @@
 #include "report/TextMetrics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orbex::report {
@@ -52,19 +53,66 @@ double TextMetrics::emMm(const QFont& font)
 TextMetrics::TextMetrics(const QFont& font)
     : m_metrics(atReferenceSize(prepare(font), m_mmPerUnit))
 {
+    std::fill(std::begin(m_advance), std::end(m_advance), -1.0);
+    for (auto& row : m_kerning)
+        std::fill(std::begin(row), std::end(row), std::nan(""));
     m_ascent = m_metrics.ascent() * m_mmPerUnit;
     m_lineHeight = m_metrics.lineSpacing() * m_mmPerUnit;
+}
+
+namespace {
+
+// Numbers and dates use only these characters, among which fonts have no ligatures: their
+// shaped width is the sum of the advances plus the kerning of each pair.
+int numericIndex(QChar c)
+{
+    static constexpr char16_t kChars[] = u"0123456789.,:/-+ ";
+    for (int i = 0; i < TextMetrics::kNumericChars; ++i)
+        if (kChars[i] == c.unicode())
+            return i;
+    return -1;
+}
+
+} // namespace
+
+double TextMetrics::numericWidth(const QString& text) const
+{
+    int previous = -1;
+    double width = 0;
+    for (QChar c : text) {
+        const int i = numericIndex(c);
+        if (i < 0)
+            return -1;
+        if (m_advance[i] < 0)
+            m_advance[i] = m_metrics.horizontalAdvance(c);
+        width += m_advance[i];
+        if (previous >= 0) {
+            double& kern = m_kerning[previous][i];
+            if (std::isnan(kern)) {
+                QString ab;
+                ab += QChar(u"0123456789.,:/-+ "[previous]);
+                ab += c;
+                kern = m_metrics.horizontalAdvance(ab) - m_advance[previous] - m_advance[i];
+            }
+            width += kern;
+        }
+        previous = i;
+    }
+    return width * m_mmPerUnit;
 }
 
 double TextMetrics::widthMm(const QString& text) const
 {
     if (text.isEmpty())
         return 0.0;
+    const double numeric = numericWidth(text);
+    if (numeric >= 0)
+        return numeric;
     if (text.size() <= 24) {
         auto it = m_widths.constFind(text);
         if (it != m_widths.constEnd())
             return *it;
-        const float w = float(m_metrics.horizontalAdvance(text) * m_mmPerUnit);
+        const double w = m_metrics.horizontalAdvance(text) * m_mmPerUnit;
         if (m_widths.size() < 4096)
             m_widths.insert(text, w);
         return w;
@@ -110,13 +158,15 @@ QStringList TextMetrics::wrap(const QString& text, double limit) const
     return lines;
 }
 
-QString TextMetrics::fit(const QString& text, double limit, Qt::Alignment alignment) const
+QString TextMetrics::fit(const QString& text, double limit, Qt::Alignment alignment,
+                         double* width) const
 {
     QString part = text;
     const bool right = alignment & Qt::AlignRight;
     const bool centre = alignment & Qt::AlignHCenter;
     bool fromLeft = true;
-    while (!part.isEmpty() && widthMm(part) > limit + 1e-6) {
+    double w = widthMm(part);
+    while (!part.isEmpty() && w > limit + 1e-6) {
         if (right)
             part.remove(0, 1);
         else if (centre) {
@@ -127,7 +177,10 @@ QString TextMetrics::fit(const QString& text, double limit, Qt::Alignment alignm
             fromLeft = !fromLeft;
         } else
             part.chop(1);
+        w = widthMm(part);
     }
+    if (width)
+        *width = w;
     return part;
 }
 

@@ -13,6 +13,7 @@ class TextMetrics
 {
 public:
     static constexpr double kReferenceDpi = 1200.0;
+    static constexpr int kNumericChars = 17;
 
     // Arial (the reports' font) resolves to the metric-compatible Liberation Sans.
     static void installFontSubstitutions();
@@ -33,14 +34,19 @@ public:
     QStringList wrap(const QString& text, double limit) const;
     // The longest part of text that fits widthMm: its start for left alignment, its end for
     // right alignment, its middle for centred text.
-    QString fit(const QString& text, double limit, Qt::Alignment alignment) const;
+    QString fit(const QString& text, double limit, Qt::Alignment alignment,
+                double* width = nullptr) const;
 
 private:
     double m_mmPerUnit = 0; // set before m_metrics is built
     QFontMetricsF m_metrics;
     double m_ascent = 0;
     double m_lineHeight = 0;
-    mutable QHash<QString, float> m_widths; // repeated texts (users, captions) measured once
+    double numericWidth(const QString& text) const; // -1 when not only digits and signs
+
+    mutable QHash<QString, double> m_widths; // repeated texts (users, captions) measured once
+    mutable double m_advance[kNumericChars];
+    mutable double m_kerning[kNumericChars][kNumericChars];
 };
 
 } // namespace orbex::report

@@ -347,8 +347,12 @@ void Viewer::onPagesGenerated(int count)
 {
     if (!m_doc)
         return;
-    m_thumbModel->setPageCount(count);
-    rebuildOutline(m_outlinePages + 1);
+    // The side panel catches up a few times a second, not for every page.
+    if (count == 1 || !m_sideUpdated.isValid() || m_sideUpdated.elapsed() >= 250) {
+        m_thumbModel->setPageCount(count);
+        rebuildOutline(m_outlinePages + 1);
+        m_sideUpdated.start();
+    }
     if (m_page == 0 && count > 0) {
         showPage(1, true);
         m_view->verticalScrollBar()->setValue(0);

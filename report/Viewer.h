@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -131,6 +132,7 @@ private:
     QColor m_pageColor = Qt::white;
     int m_margin = 30;
     bool m_printWhenDone = false;
+    QElapsedTimer m_sideUpdated;
 
     QSplitter* m_splitter = nullptr;
     QTabWidget* m_side = nullptr;

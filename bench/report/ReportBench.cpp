@@ -1,14 +1,14 @@
 // Report engine benchmarks: an R210-like layout (ten fields a line, a lot per 40 rows,
 // header, footer, totals) over 50,000 generated rows, each figure a ratio against a baseline
-// measured in the same run.
+// measured in the same run. Times are process CPU times.
 //
-//   report_bench [rows]
+//   report_bench [rows] [layout]    ("layout": only lay the pages out, for profiling)
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <string>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QAbstractScrollArea>
@@ -24,6 +24,25 @@
 using namespace orbex::report;
 
 namespace {
+
+// Process CPU time (user + system): the build machine is shared, so wall time says more about
+// the neighbours than about this program.
+class CpuTimer
+{
+public:
+    void start() { m_start = now(); }
+    void restart() { start(); }
+    double elapsedMs() const { return (now() - m_start) * 1000.0; }
+
+private:
+    static double now()
+    {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec + ts.tv_nsec / 1e9;
+    }
+    double m_start = 0;
+};
 
 long peakRssKb()
 {
@@ -98,14 +117,16 @@ int main(int argc, char** argv)
     // 1. Memory of the laid-out report (first, so earlier work does not raise the peak).
     Sample s(rows);
     const long baseKb = peakRssKb();
-    QElapsedTimer timer;
+    CpuTimer timer;
     timer.start();
     s.report.generate();
-    const double layoutAllMs = timer.nsecsElapsed() / 1e6;
+    const double layoutAllMs = timer.elapsedMs();
     const long peakKb = peakRssKb();
     const int pages = s.report.pageCount();
     const double kbPerPage = double(peakKb - baseKb) / pages;
-    std::printf("rows %d, pages %d\n", rows, pages);
+    std::printf("rows %d, pages %d, layout %.0f ms\n", rows, pages, layoutAllMs);
+    if (argc > 2 && std::string(argv[2]) == "layout")
+        return 0;
     std::printf("memory: %.1f KB per page (peak RSS %ld KB over a baseline of %ld KB)  [goal <= 50]\n",
                 kbPerPage, peakKb, baseKb);
 
@@ -116,16 +137,16 @@ int main(int argc, char** argv)
         viewer.show();
         viewer.setReport(&s.report);
         double firstMs = -1;
-        QElapsedTimer t;
+        CpuTimer t;
         QObject::connect(&s.report, &Report::pagesGenerated, &viewer, [&](int) {
             if (firstMs < 0) {
                 viewer.scrollArea()->viewport()->repaint(); // shown, not just made
-                firstMs = t.nsecsElapsed() / 1e6;
+                firstMs = t.elapsedMs();
             }
         });
         t.start();
         s.report.printToDevices();
-        const double wholeMs = t.nsecsElapsed() / 1e6;
+        const double wholeMs = t.elapsedMs();
         std::printf("first page shown: %.1f ms; layout of all pages: %.1f ms (viewer run %.1f ms); "
                     "ratio %.2f %%  [goal <= 5 %%]\n",
                     firstMs, layoutAllMs, wholeMs, 100.0 * firstMs / layoutAllMs);
@@ -134,17 +155,17 @@ int main(int argc, char** argv)
 
     // 3. PDF through the report against the same texts and lines drawn directly.
     {
-        QElapsedTimer t;
+        CpuTimer t;
         t.start();
         s.report.setDeviceType("PDFFile");
         s.report.setTextFileName(dir.filePath("report.pdf"));
         s.report.print();
-        const double reportMs = t.nsecsElapsed() / 1e6;
+        const double reportMs = t.elapsedMs();
 
         const auto doc = s.report.document();
         t.restart();
         Report::writePdf(*doc, dir.filePath("pages.pdf"));
-        const double writeMs = t.nsecsElapsed() / 1e6;
+        const double writeMs = t.elapsedMs();
 
         t.restart();
         {
@@ -160,7 +181,7 @@ int main(int argc, char** argv)
                 paintBare(painter, *doc, *doc->pages[n - 1], k, writer.logicalDpiY());
             }
         }
-        const double directMs = t.nsecsElapsed() / 1e6;
+        const double directMs = t.elapsedMs();
         std::printf("PDF: report (layout + write) %.0f ms, writing laid-out pages %.0f ms, direct QPdfWriter "
                     "%.0f ms; ratios %.2f and %.2f  [goal <= 1.3]\n",
                     reportMs, writeMs, directMs, reportMs / directMs, writeMs / directMs);
@@ -182,21 +203,21 @@ int main(int argc, char** argv)
             painterPath.paint(p, 2);
             paintBare(p, *doc, *doc->pages[1], k, image.logicalDpiY());
         }
-        QElapsedTimer t;
+        CpuTimer t;
         t.start();
         for (int i = 0; i < reps; ++i) {
             image.fill(Qt::white);
             QPainter p(&image);
             painterPath.paint(p, 2 + i % 10);
         }
-        const double engineMs = t.nsecsElapsed() / 1e6 / reps;
+        const double engineMs = t.elapsedMs() / reps;
         t.restart();
         for (int i = 0; i < reps; ++i) {
             image.fill(Qt::white);
             QPainter p(&image);
             paintBare(p, *doc, *doc->pages[1 + i % 10], k, image.logicalDpiY());
         }
-        const double bareMs = t.nsecsElapsed() / 1e6 / reps;
+        const double bareMs = t.elapsedMs() / reps;
         std::printf("page into an image at 100 %%: engine %.2f ms, bare QPainter %.2f ms; ratio %.2f  "
                     "[goal <= 1.2]\n",
                     engineMs, bareMs, engineMs / bareMs);

@@ -3,6 +3,7 @@
 #include "report/Layout.h"
 #include "report/Pipeline.h"
 #include "report/ReportError.h"
+#include "report/TextMetrics.h"
 #include "tests/report/QtPrinters.h"
 
 using namespace orbex::report;
@@ -414,6 +415,41 @@ TEST(Layout, OutlineHasANodePerGroupOnItsPage)
         for (const OutlineEntry& e : page->outline)
             nodes << QString("%1:%2").arg(page->number).arg(e.title);
     EXPECT_EQ(nodes, QStringList({"1:A", "2:B", "2:C"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextMetrics, NumbersMeasureAsTheShapedText)
+{
+    // Numbers and dates take a fast path (advances plus pair kerning); it must agree with
+    // shaping the whole string.
+    for (const QFont& font : {reportFont("Arial", 7), reportFont("Arial", 9, true), reportFont("Arial", 7, false, true)}) {
+        const TextMetrics metrics(font);
+        const double em = TextMetrics::emMm(font);
+        QFont reference = TextMetrics::prepare(font);
+        const int pixels = qRound(em / 25.4 * TextMetrics::kReferenceDpi);
+        reference.setPixelSize(pixels);
+        const QFontMetricsF shaped(reference);
+        for (const QString s : {"11", "1.234,500", "-7", "01/03/2024 06:00:37", "0000040000000000001", "77/11 1-1"}) {
+            EXPECT_NEAR(metrics.widthMm(s), shaped.horizontalAdvance(s) * em / pixels, 1e-6) << s.toStdString();
+        }
+    }
+}
+
+TEST(TextMetrics, WrapBreaksAtBlanksAndCutsLongWords)
+{
+    const TextMetrics metrics(reportFont("Arial", 8));
+    const QStringList lines = metrics.wrap("um dois três quatro cinco seis", 12.0);
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(' '), "um dois três quatro cinco seis");
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.widthMm(line), 12.0 + 1e-6) << line.toStdString();
+    const QStringList cut = metrics.wrap("abcdefghijklmnopqrstuvwxyz", 10.0);
+    EXPECT_GT(cut.size(), 1);
+    EXPECT_EQ(cut.join(""), "abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(metrics.wrap("linha um\nlinha dois", 100.0), QStringList({"linha um", "linha dois"}));
 }
 
 } // namespace

@@ -143,7 +143,7 @@ void fillRows(MemoryPipeline& pipeline, int rows, int rowsPerLot)
 {
     pipeline.setFields(fields());
     pipeline.clear();
-    const QDateTime base(QDate(2024, 3, 1), QTime(6, 0, 0));
+    const QDateTime base(QDate(2024, 3, 1), QTime(6, 0, 0), Qt::UTC);
     double lotWeight = 0;
     int lotStart = 0;
     std::vector<QVariantList> pending;
