@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
@@ -307,6 +308,28 @@ TEST_F(BaseWindowsTest, ExitHandlingRunsWhenTheFocusMovesOnNotWhenAnotherWindowC
     focus(w.edtPrimeiro);
     w.edtSegundo->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(exits, QStringList({QStringLiteral("7"), QStringLiteral("7")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BaseWindowsTest, KeysOfAnotherWindowOpenedFromTheWindowAreNotTouched)
+{
+    QDialog other(&w);
+    auto* layout = new QVBoxLayout(&other);
+    auto* first = new QLineEdit(&other);
+    auto* second = new QLineEdit(&other);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    first->setFocus();
+    QSignalSpy returnPressed(first, &QLineEdit::returnPressed);
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(returnPressed.count(), 1) << "the edit of the other window got its Enter";
+    EXPECT_EQ(QApplication::focusWidget(), first);
 }
 
 } // namespace
