@@ -217,10 +217,12 @@ std::string dateText(double day)
 std::string randomPassword()
 {
     static const char alphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    // A letter first, so that the password also works unquoted after IDENTIFIED BY.
+    const int letters = 49; // the alphabet's letters come before its digits
     std::string password;
     for (int i = 0; i < 16; ++i)
         password += alphabet[QRandomGenerator::system()->bounded(
-            static_cast<int>(sizeof alphabet - 1))];
+            i == 0 ? letters : static_cast<int>(sizeof alphabet - 1))];
     return password;
 }
 

@@ -204,7 +204,8 @@ TEST_F(OrbexDb, DemoWithFewSamples)
     EXPECT_GE(password.size(), 12);
     EXPECT_FALSE(r.out.contains(password));
     EXPECT_EQ(secret.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-    EXPECT_EQ(orbexDb({"sql", demo, "-e", "SET ROLE ORBEX_USER IDENTIFIED BY " + password})
+    EXPECT_TRUE(password[0].isLetter());
+    EXPECT_EQ(orbexDb({"sql", demo, "-e", "SET ROLE ORBEX_USER IDENTIFIED BY \"" + password + "\""})
                   .exitCode, 0);
     const Result count = orbexDb({"sql", demo, "--csv", "-e",
                                   "select count(*) n from orbex_pcp.pre_etiqueta where amostra = 'S'"});
