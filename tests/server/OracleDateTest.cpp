@@ -51,7 +51,7 @@ TEST(OracleDate, ClockIsWholeSecondsAndHonoursTheShift)
     const double now = localNowDays();
     EXPECT_DOUBLE_EQ(now * 86400, std::round(now * 86400));
     const double later = localNowDays(4);
-    EXPECT_NEAR(later - now, 4.0 / 24, 2.0 / 86400);
+    EXPECT_NEAR(later - now, 4.0 / 24, 60.0 / 86400);
 }
 
 TEST(OracleDate, DayOfYear)

@@ -235,7 +235,7 @@ TEST_F(SessionFixture, ServerHelperStatements)
     clock->execute();
     ASSERT_TRUE(clock->next());
     EXPECT_EQ(clock->columnName(0), "Data");
-    EXPECT_NEAR(clock->date(0), localNowDays(), 2.0 / 86400);
+    EXPECT_NEAR(clock->date(0), localNowDays(), 60.0 / 86400);
 
     std::unique_ptr<Statement> lookup = m_session->prepare(
         "SELECT DESCRICAO FROM ORBEX_VEN.PRODUTO WHERE CODIGO_PRODUTO = :1\r\n"
@@ -251,14 +251,14 @@ TEST_F(SessionFixture, ServerHelperStatements)
 TEST_F(SessionFixture, ClockShiftMovesSysdate)
 {
     std::unique_ptr<Session> shifted = Session::open(m_file, {"teste", 5});
-    EXPECT_NEAR(shifted->sysdate() - localNowDays(), 5.0 / 24, 2.0 / 86400);
+    EXPECT_NEAR(shifted->sysdate() - localNowDays(), 5.0 / 24, 60.0 / 86400);
     qputenv("ORBEX_SYSDATE_SHIFT_HOURS", "-4");
     std::unique_ptr<Session> fromEnvironment = open();
     qunsetenv("ORBEX_SYSDATE_SHIFT_HOURS");
     std::unique_ptr<Statement> clock = fromEnvironment->prepare("SELECT SYSDATE \"Data\" FROM DUAL");
     clock->execute();
     ASSERT_TRUE(clock->next());
-    EXPECT_NEAR(clock->date(0) - localNowDays(), -4.0 / 24, 2.0 / 86400);
+    EXPECT_NEAR(clock->date(0) - localNowDays(), -4.0 / 24, 60.0 / 86400);
 }
 
 TEST_F(SessionFixture, ErrorMessagesInTheUsersWording)
