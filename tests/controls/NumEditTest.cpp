@@ -229,13 +229,14 @@ struct RangeRow
     bool passes;
 };
 
-class NumEditRangeTest : public NumEditWidgetTest, public ::testing::WithParamInterface<RangeRow>
+class NumEditRangeTest : public NumEditWidgetTest,
+                         public ::testing::WithParamInterface<std::tuple<RangeRow, bool>>
 {};
 
 TEST_P(NumEditRangeTest, LeavingChecksTheRange)
 {
-    const RangeRow r = GetParam();
-    m_edit->setDecimals(0);
+    const auto [r, comma] = GetParam();
+    QLocale::setDefault(comma ? kComma : kPoint);
     m_edit->setMinValue(r.min);
     m_edit->setMaxValue(r.max);
     QSignalSpy exits(m_edit, &TNumEdit::OnExit);
@@ -246,8 +247,11 @@ TEST_P(NumEditRangeTest, LeavingChecksTheRange)
         ++outOfRange;
     });
     focusEdit();
-    m_edit->setText(QString::number(r.value));
-    m_edit->setCursorPosition(0);
+    // Typed, so the text is in the locale's own form ("10,00" or "10.00").
+    m_edit->selectAll();
+    QTest::keyClicks(m_edit, QString::number(r.value) + QStringLiteral(",00"));
+    EXPECT_EQ(m_edit->text(), QString::number(r.value) + (comma ? QStringLiteral(",00")
+                                                                : QStringLiteral(".00")));
     QTest::keyClick(m_window.get(), Qt::Key_Tab);
 
     if (r.passes) {
@@ -267,10 +271,15 @@ TEST_P(NumEditRangeTest, LeavingChecksTheRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, NumEditRangeTest,
-                         ::testing::Values(RangeRow{1, 10, 11, false}, RangeRow{1, 10, 0, false},
-                                           RangeRow{1, 10, 10, true}, RangeRow{1, 10, 1, true},
-                                           RangeRow{1, 0, 0, false}, RangeRow{1, 0, 1, false},
-                                           RangeRow{1, 0, 5, false}, RangeRow{0, 0, 99, true}));
+                         ::testing::Combine(::testing::Values(RangeRow{1, 10, 11, false},
+                                                              RangeRow{1, 10, 0, false},
+                                                              RangeRow{1, 10, 10, true},
+                                                              RangeRow{1, 10, 1, true},
+                                                              RangeRow{1, 0, 0, false},
+                                                              RangeRow{1, 0, 1, false},
+                                                              RangeRow{1, 0, 5, false},
+                                                              RangeRow{0, 0, 99, true}),
+                                            ::testing::Bool()));
 
 TEST_F(NumEditWidgetTest, OutOfRangeBeepsWhenNoHandlerIsConnected)
 {
