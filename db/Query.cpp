@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QLocale>
+#include <QMetaMethod>
 #include <QPointer>
 
 #include "db/Connection.h"
@@ -244,6 +245,7 @@ struct QueryState
     int uniRecNo = 0;
     std::vector<QVariant> uniEdits;
     std::vector<char> uniEdited;
+    bool uniAnyEdit = false;
 
     void requireActive() const
     {
@@ -454,6 +456,7 @@ public:
         if (m_state->uniDirectional) {
             m_state->uniEdits[m_index] = std::move(normalized);
             m_state->uniEdited[m_index] = 1;
+            m_state->uniAnyEdit = true;
         } else {
             m_state->rows[m_state->current][m_index] = std::move(normalized);
         }
@@ -489,6 +492,7 @@ struct Query::Private : QueryState
     bool eof = true;
     bool bof = true;
     int rowsAffected = 0;
+    int rowChangedReceivers = 0;
 
     QString text() const { return sql.join(QLatin1Char('\n')); }
 
@@ -560,7 +564,10 @@ struct Query::Private : QueryState
             }
             onRow = true;
             ++uniRecNo;
-            std::fill(uniEdited.begin(), uniEdited.end(), 0);
+            if (uniAnyEdit) {
+                std::fill(uniEdited.begin(), uniEdited.end(), 0);
+                uniAnyEdit = false;
+            }
             return true;
         }
         if (fetchedAll)
@@ -671,6 +678,7 @@ void Query::open()
     d->uniRecNo = 0;
     d->uniEdits.assign(columns, QVariant());
     d->uniEdited.assign(columns, 0);
+    d->uniAnyEdit = false;
     d->active = true;
     d->database = &db;
     db.attach(this);
@@ -742,7 +750,7 @@ void Query::first()
     d->bof = true;
     d->eof = !any;
     if (moved)
-        emit rowChanged();
+        notifyRowChanged();
 }
 
 void Query::next()
@@ -756,12 +764,12 @@ void Query::next()
             d->eof = true;
             return;
         }
-        emit rowChanged();
+        notifyRowChanged();
         return;
     }
     if (d->current + 1 < qsizetype(d->rows.size()) || d->fetch()) {
         ++d->current;
-        emit rowChanged();
+        notifyRowChanged();
     } else {
         d->eof = true;
     }
@@ -776,7 +784,7 @@ void Query::prior()
         --d->current;
         d->eof = false;
         d->bof = false;
-        emit rowChanged();
+        notifyRowChanged();
     } else {
         d->bof = true;
     }
@@ -795,7 +803,7 @@ void Query::last()
     d->eof = true;
     d->bof = d->rows.empty();
     if (moved)
-        emit rowChanged();
+        notifyRowChanged();
 }
 
 bool Query::eof() const
@@ -844,7 +852,7 @@ void Query::moveTo(int recNo)
     d->eof = false;
     d->bof = false;
     if (moved)
-        emit rowChanged();
+        notifyRowChanged();
 }
 
 int Query::recordCount() const
@@ -895,6 +903,27 @@ Field* Query::findField(const QString& name)
             return f.get();
     }
     return nullptr;
+}
+
+void Query::notifyRowChanged()
+{
+    if (d->rowChangedReceivers > 0)
+        emit rowChanged();
+}
+
+// Both run with a QObject mutex held, so they only count (isSignalConnected would lock it
+// again). A disconnection of every signal at once comes with an invalid method: the count is
+// then kept, which at worst emits to nobody.
+void Query::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Query::rowChanged))
+        ++d->rowChangedReceivers;
+}
+
+void Query::disconnectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Query::rowChanged) && d->rowChangedReceivers > 0)
+        --d->rowChangedReceivers;
 }
 
 void Query::setAfterOpen(std::function<void(Query&)> hook)

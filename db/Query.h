@@ -148,7 +148,15 @@ signals:
     void closed();
     void rowChanged(); // current row moved
 
+protected:
+    // Track whether anyone listens to rowChanged: reading a million rows should not pay
+    // for a million signal emissions nobody receives.
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
 private:
+    void notifyRowChanged();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -254,8 +254,13 @@ TEST_P(DriverBehaviour, NavigationFetchesRowsAsTheyAreRead)
     EXPECT_EQ(q->recordCount(), 1) << "open must not fetch every row";
     EXPECT_TRUE(q->bof());
     EXPECT_EQ(q->recNo(), 1);
+    int moves = 0;
+    auto watch = QObject::connect(q.get(), &Query::rowChanged, [&] { ++moves; });
     q->next();
+    EXPECT_EQ(moves, 1);
+    QObject::disconnect(watch);
     q->next();
+    EXPECT_EQ(moves, 1);
     EXPECT_EQ(q->field(0).asInteger(), 3);
     EXPECT_FALSE(q->eof());
     q->next();
