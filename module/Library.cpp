@@ -63,6 +63,7 @@ void inicializaBiblioteca()
         cria(new TF_PesquisaGlobal5Report, QStringLiteral("F_PesquisaGlobal5Report"));
     F_Erro = cria(new TF_Erro, QStringLiteral("F_Erro"));
     DataModule_Library = cria(criaDataModule(), QStringLiteral("DataModule_Library"));
+    criaLocalizador();
     criaDispatcher(s_application);
 
     s_shortDateFormat = QStringLiteral("dd/mm/yyyy");
@@ -76,6 +77,7 @@ void LibExit()
     libera(F_PesquisaGlobal5Report);
     libera(F_Erro);
     libera(DataModule_Library);
+    liberaLocalizador();
 }
 
 void finalizaBiblioteca()
@@ -89,6 +91,7 @@ void finalizaBiblioteca()
     F_PesquisaGlobal5Report = nullptr;
     F_Erro = nullptr;
     DataModule_Library = nullptr;
+    liberaLocalizador();
     delete application;
 }
 

@@ -2,7 +2,10 @@
 
 #include <QPointer>
 
+#include <memory>
+
 #include "i18n/LangDispatcher.h"
+#include "i18n/WidgetLocalizer.h"
 #include "module/Library.h"
 #include "module/ModuleApplication.h"
 #include "module/core/U_Servidor.h"
@@ -14,7 +17,24 @@ namespace orbex::module {
 namespace {
 QPointer<i18n::LangDispatcher> s_dispatcher;
 bool s_handlerInstalled = false;
+std::unique_ptr<i18n::WidgetLocalizer> s_localizer;
 } // namespace
+
+void criaLocalizador()
+{
+    s_localizer = std::make_unique<i18n::WidgetLocalizer>();
+    ui::runGuarded(DataModule_Library, [] { s_localizer->load(); });
+}
+
+void liberaLocalizador()
+{
+    s_localizer.reset();
+}
+
+bool localizadorAtivo()
+{
+    return s_localizer && s_localizer->isActive();
+}
 
 TDataModule_Library* criaDataModule()
 {

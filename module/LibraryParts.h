@@ -20,6 +20,13 @@ TDataModule_Library* criaDataModule();
 // The data module's connection Database1 (the data module must exist).
 db::Database& database1();
 
+// The grid localizer cxLocalizer: Qt's widget texts from the optional catalogue beside the
+// host's executable. A file that cannot be read is reported through the error handling
+// and leaves the localizer inactive.
+void criaLocalizador();
+void liberaLocalizador();
+bool localizadorAtivo();
+
 // The translation dispatcher siLangDispatcher_Main.
 void criaDispatcher(QObject* owner);
 void defineIdioma(int number);

@@ -75,6 +75,7 @@ QString estadoDoModulo()
     }
     add(QStringLiteral("language"), QString::number(idiomaAtivo()));
     add(QStringLiteral("languageName"), nomeIdiomaAtivo());
+    add(QStringLiteral("localizer"), flag(localizadorAtivo()));
     add(QStringLiteral("errorHandler"), flag(tratadorDeErrosInstalado()));
     add(QStringLiteral("shortDateFormat"), shortDateFormat());
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

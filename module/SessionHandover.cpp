@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "module/Library.h"
 #include "module/LibraryParts.h"
 #include "module/ModuleApplication.h"
 #include "module/SessionParameters.h"
@@ -34,8 +35,9 @@ QString LeParametrosSessao()
 void DBSync(void* handle)
 {
     ModuleApplication* application = ModuleApplication::instance();
-    if (!application)
-        throw db::DatabaseError(QStringLiteral("DBSync: o módulo já foi descarregado."));
+    // After LibExit there is no connection left to hand the session to.
+    if (!application || !DataModule_Library)
+        throw db::DatabaseError(QStringLiteral("DBSync: o módulo já foi finalizado (LibExit)."));
 
     // 1. The application object's own hidden window.
     application->ensureWindow();

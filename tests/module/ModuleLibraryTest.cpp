@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -27,14 +26,6 @@ QString className(const QString& reference)
                                                     '_' + reference.section('_', 1);
 }
 
-// Keeps the server's and the local clock reading within one second of the clock (see the
-// exact −3 h case): waits until the current second has at least half a second left.
-void awayFromSecondBoundary()
-{
-    while (QTime::currentTime().msec() > 500)
-        QThread::msleep(10);
-}
-
 } // namespace
 
 TEST(ModuleLifecycle, LoadCreatesTheSharedObjectsInOrder)
@@ -53,6 +44,7 @@ TEST(ModuleLifecycle, LoadCreatesTheSharedObjectsInOrder)
     EXPECT_EQ(s.value("language"), "1");
     EXPECT_EQ(s.value("languageName"), "Portuguese");
     EXPECT_TRUE(s.params.contains("NET PROTOCOL=TNS")); // the built-in list until DBSync
+    EXPECT_EQ(s.value("localizer"), "0"); // no widget catalogue beside the test program
 }
 
 TEST(ModuleLifecycle, LibExitFreesInCreationOrderAndASecondLibExitFreesNothing)
@@ -67,6 +59,11 @@ TEST(ModuleLifecycle, LibExitFreesInCreationOrderAndASecondLibExitFreesNothing)
     f.module().libExit();
     s = f.state();
     EXPECT_EQ(s.value("destroyed"), kSharedObjects.join(','));
+
+    // Nothing is left to hand the session to: the host gets a failure, not a crash.
+    EXPECT_THROW(f.module().dbSync(&f.session()), std::exception);
+    EXPECT_THROW(f.module().openR210(false), std::exception);
+    EXPECT_EQ(f.state().value("r210Windows"), "");
 }
 
 TEST(SessionHandover, RowsBecomeTheParameterListInNValueOrder)
@@ -204,7 +201,6 @@ TEST_P(ClockCheck, OpensOrWarns)
     const ClockCase& c = GetParam();
     ModuleFixture f(c.shiftHours);
     f.module().dbSync(&f.session());
-    awayFromSecondBoundary();
     const auto seen = answerModals([&] { f.module().openR210(c.modal); });
     const ModuleState s = f.state();
     if (c.opens && c.modal) {
