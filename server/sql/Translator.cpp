@@ -126,6 +126,11 @@ struct Scope
     Scope* parent = nullptr;
     bool grouped = false;
     std::set<std::string> groupTexts;
+    // While the select list, HAVING or ORDER BY of a grouped block is translated, a subquery
+    // may refer to the block's columns only through its groups or inside its aggregates.
+    bool afterGrouping = false;
+    int aggregateDepth = 0;
+    bool ungroupedCorrelation = false;
 };
 
 // What a WHERE conjunct refers to in its own query block (for (+) joins).
@@ -456,6 +461,7 @@ QueryOut Translator::block(const QueryBlock& b, Scope* parent, bool top,
     std::vector<Col> outputs;
     std::vector<std::string> outputSql;
     const bool lonelyStar = b.items.size() == 1 && b.items[0].star && b.items[0].starQualifier.empty();
+    scope.afterGrouping = true;
     for (const SelectItem& item : b.items) {
         if (item.star) {
             if (item.starQualifier.empty() && !lonelyStar)
@@ -498,7 +504,7 @@ QueryOut Translator::block(const QueryBlock& b, Scope* parent, bool top,
         ctx.aggregatesAllowed = true;
         ctx.windowAllowed = true;
         Out o = expr(*item.expr, ctx);
-        if (o.ungrouped)
+        if (o.ungrouped || scope.ungroupedCorrelation)
             throw OracleError(b.groupBy.empty() ? 937 : 979,
                               b.groupBy.empty() ? "not a single-group group function"
                                                 : "not a GROUP BY expression");
@@ -534,6 +540,7 @@ QueryOut Translator::block(const QueryBlock& b, Scope* parent, bool top,
             conjuncts.push_back(e);
         }
     }
+    scope.afterGrouping = false;
     std::vector<std::string> whereTerms;
     const std::size_t n = scope.sources.size();
     std::vector<std::vector<std::string>> onTerms(n);
@@ -603,13 +610,14 @@ QueryOut Translator::block(const QueryBlock& b, Scope* parent, bool top,
             throw OracleError(1416, "two tables cannot be outer-joined to each other");
     }
 
+    scope.afterGrouping = true;
     std::string havingSql;
     if (b.having) {
         Ctx ctx;
         ctx.scope = &scope;
         ctx.aggregatesAllowed = true;
         Out o = expr(*b.having, ctx);
-        if (o.ungrouped)
+        if (o.ungrouped || scope.ungroupedCorrelation)
             throw OracleError(979, "not a GROUP BY expression");
         havingSql = " HAVING " + o.sql;
     }
@@ -676,7 +684,7 @@ std::string Translator::orderBy(const std::vector<OrderItem>& items, const std::
             ctx.aggregatesAllowed = true;
             ctx.windowAllowed = true;
             Out o = expr(e, ctx);
-            if (o.ungrouped)
+            if (o.ungrouped || (scope && scope->ungroupedCorrelation))
                 throw OracleError(979, "not a GROUP BY expression");
             auto it = std::find(outputSql.begin(), outputSql.end(), o.sql);
             if (it != outputSql.end())
@@ -1146,6 +1154,9 @@ Out Translator::name(const Expr& e, Ctx& ctx)
                     o.ungrouped = true;
             } else {
                 o.isLiteral = true; // a correlated value is constant within this block
+                if (scope->grouped && scope->afterGrouping && scope->aggregateDepth == 0
+                    && !scope->groupTexts.count(o.sql))
+                    scope->ungroupedCorrelation = true;
             }
             return o;
         }
@@ -1221,7 +1232,11 @@ Out Translator::call(const Expr& e, Ctx& ctx)
         if (e.starArg) {
             argSql = "*";
         } else {
+            if (!e.over && ctx.scope)
+                ++ctx.scope->aggregateDepth;
             Out a = expr(*e.args[0], inner);
+            if (!e.over && ctx.scope)
+                --ctx.scope->aggregateDepth;
             ungrouped = a.ungrouped;
             if (fn == "SUM" || fn == "AVG")
                 argSql = asNumber(a);

@@ -159,6 +159,12 @@ const RowCase kRowCases[] = {
     {"group by with having", "select id_linha_producao, count(*) from orbex_pcp.tabela_pcp group by id_linha_producao"
                              " having count(*) > 1",
      {{"1", "2"}}},
+    {"subqueries on grouped columns, in aggregates and in WHERE",
+     "select t.id_linha_producao, (select count(*) from orbex_pcp.tabela_pcp x where x.id_linha_producao ="
+     " t.id_linha_producao) n, sum((select count(*) from orbex_pcp.item_tabela_pcp it where it.id_tabela_pcp ="
+     " t.id_tabela_pcp)) items from orbex_pcp.tabela_pcp t where exists (select 1 from dual where t.id_tabela_pcp > 0)"
+     " group by t.id_linha_producao order by 1",
+     {{"1", "2", "3"}, {"2", "1", "0"}}},
     {"union and minus", "select 1 from dual union select 2 from dual minus select 1 from dual", {{"2"}}},
     {"in list and exists",
      "select id_tabela_pcp from orbex_pcp.tabela_pcp t where id_tabela_pcp in (10, '12')"
@@ -239,6 +245,9 @@ const ErrorCase kErrorCases[] = {
     {"scalar subquery with two rows", "select (select id_tabela_pcp from orbex_pcp.tabela_pcp where id_tabela_pcp < 12) from dual", 1427},
     {"aggregate with a plain column", "select count(*), descricao from orbex_pcp.tabela_pcp", 937},
     {"column not grouped", "select descricao, count(*) from orbex_pcp.tabela_pcp group by id_linha_producao", 979},
+    {"subquery on a column that is not grouped",
+     "select t.id_linha_producao, (select count(*) from orbex_pcp.item_tabela_pcp it"
+     " where it.id_tabela_pcp = t.id_tabela_pcp) from orbex_pcp.tabela_pcp t group by t.id_linha_producao", 979},
     {"aggregate in WHERE", "select 1 from orbex_pcp.tabela_pcp where count(*) > 1", 934},
     {"(+) in OR", "select 1 from orbex_pcp.pre_etiqueta p, orbex_pcp.producao_automatica pa"
                   " where pa.id_pre_etiqueta(+) = p.id_pre_etiqueta or p.id_pre_etiqueta = 1", 1719},
