@@ -1,5 +1,6 @@
 #include "report/PdfFonts.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -11,8 +12,14 @@ bool tagSubsetFonts(QByteArray& pdf)
 {
     static const QRegularExpression fontName(QStringLiteral("/FontName /([A-Z]{6})\\+([^\\s/<>\\[\\]()]+)"));
     static const QRegularExpression baseFont(QStringLiteral("/BaseFont /([^\\s/<>\\[\\]()]+)"));
-    // Latin-1 keeps one character per byte, so string positions are file offsets.
-    const QString text = QString::fromLatin1(pdf);
+    // Qt writes the fonts after the pages, so only the tail from the first font object on
+    // is read as text (Latin-1: one character per byte, so positions map to offsets).
+    const qsizetype firstBase = pdf.indexOf("/BaseFont /");
+    const qsizetype firstName = pdf.indexOf("/FontName /");
+    if (firstBase < 0 || firstName < 0)
+        return true;
+    const qsizetype tail = std::min(firstBase, firstName);
+    const QString text = QString::fromLatin1(pdf.constData() + tail, pdf.size() - tail);
     std::map<QString, QString> tags;
     for (auto it = fontName.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
@@ -31,14 +38,14 @@ bool tagSubsetFonts(QByteArray& pdf)
         const auto m = it.next();
         const auto tag = tags.find(m.captured(1));
         if (tag != tags.end())
-            inserts.push_back({m.capturedStart(1), tag->second + u'+'});
+            inserts.push_back({m.capturedStart(1), tag->second + u'+'});  // tail positions
     }
     if (inserts.empty())
         return true;
-    auto moved = [&](qsizetype offset) {
+    auto moved = [&](qsizetype offset) { // file offsets
         qsizetype shift = 0;
         for (const Insert& i : inserts)
-            if (i.at < offset)
+            if (tail + i.at < offset)
                 shift += i.text.size();
         return offset + shift;
     };
@@ -77,7 +84,7 @@ bool tagSubsetFonts(QByteArray& pdf)
     out += fixed;
     out += QString::number(moved(startMatch.captured(1).toLongLong()));
     out += QStringView(text).mid(startMatch.capturedEnd(1));
-    pdf = out.toLatin1();
+    pdf = pdf.left(tail) + out.toLatin1();
     return true;
 }
 

@@ -153,8 +153,10 @@ int main(int argc, char** argv)
         viewer.setReport(nullptr);
     }
 
-    // 3. PDF through the report against the same texts and lines drawn directly.
-    {
+    // 3. PDF through the report against the same texts and lines drawn directly. Two rounds:
+    //    the first warms the font and PDF machinery up, the second is reported.
+    for (int round = 0; round < 2; ++round) {
+        const bool report = round == 1;
         CpuTimer t;
         t.start();
         s.report.setDeviceType("PDFFile");
@@ -182,7 +184,8 @@ int main(int argc, char** argv)
             }
         }
         const double directMs = t.elapsedMs();
-        std::printf("PDF: report (layout + write) %.0f ms, writing laid-out pages %.0f ms, direct QPdfWriter "
+        if (report)
+            std::printf("PDF: report (layout + write) %.0f ms, writing laid-out pages %.0f ms, direct QPdfWriter "
                     "%.0f ms; ratios %.2f and %.2f  [goal <= 1.3]\n",
                     reportMs, writeMs, directMs, reportMs / directMs, writeMs / directMs);
     }
