@@ -143,12 +143,15 @@ TEST(Layout, PageHeaderAndFooterOnEveryPageAtTheirPlace)
         for (const Placed& p : texts(*doc)) {
             if (p.page != page->number)
                 continue;
-            if (p.text == "PH")
+            if (p.text == "PH") {
                 EXPECT_NEAR(p.y, 5 + 1, 3.5); // top margin plus the label's top
-            if (p.text == "PF")
+            }
+            if (p.text == "PF") {
                 EXPECT_GT(p.y, 100 - 5 - kBand);
-            if (p.text == "D") // bands stay between header and footer
+            }
+            if (p.text == "D") { // bands stay between header and footer
                 EXPECT_TRUE(p.y > 15 && p.y < 90) << p.y;
+            }
         }
     }
 }
@@ -374,10 +377,14 @@ TEST(Layout, RightAlignedTextEndsAtTheBoxEdge)
     SmallReport r;
     r.data.addRow({"A", 7.25, QString()});
     const auto doc = r.run();
+    int found = 0;
     for (const TextRun& run : doc->pages[0]->texts) {
-        if (doc->pages[0]->text.mid(run.offset, run.length) == "7,250")
+        if (doc->pages[0]->text.mid(run.offset, run.length) == "7,250") {
+            ++found;
             EXPECT_NEAR(run.x + run.width, 5 + 10 + 30, 1e-3); // margin + left + width
+        }
     }
+    EXPECT_EQ(found, 3); // the detail, the group total and the summary total
 }
 
 TEST(Layout, TooLongTextIsCutAtItsBox)
