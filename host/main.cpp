@@ -151,13 +151,14 @@ int main(int argc, char** argv)
             QTimer::singleShot(0, &window, [&window, modal] { window.openR210(modal); });
         }
         if (!options.screenshotDir.isEmpty()) {
-            QTimer::singleShot(300, &window, [&] {
+            // The host alone first, then R210 opened from it, each once it has been painted.
+            QTimer::singleShot(500, &window, [&] {
+                QDir().mkpath(options.screenshotDir);
+                const QDir dir(options.screenshotDir);
+                bool ok = screenshot(&window).save(dir.filePath(QStringLiteral("host.png")));
                 if (!visibleR210Window())
                     window.openR210(false);
-                QTimer::singleShot(700, &window, [&] {
-                    QDir().mkpath(options.screenshotDir);
-                    const QDir dir(options.screenshotDir);
-                    bool ok = screenshot(&window).save(dir.filePath(QStringLiteral("host.png")));
+                QTimer::singleShot(700, &window, [&, ok, dir]() mutable {
                     QWidget* r210 = visibleR210Window();
                     ok = r210 && screenshot(r210).save(dir.filePath(QStringLiteral("r210.png"))) && ok;
                     if (!ok)
