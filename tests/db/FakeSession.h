@@ -13,8 +13,9 @@ namespace orbex::test {
 // A stand-in of the embedded server's session over plain SQLite, for testing the connection
 // layer without the real server. It understands just enough of the dialect for the layer's
 // and the data module's statements: "schema.table" names (stored as schema__table, as the
-// server stores them), dual, SYSDATE, ORBEX.PKG_ORBEX.Get_Empresa, one-call blocks "BEGIN routine(args); END;", "DELETE t"
-// without FROM, and SET ROLE checked against a password kept in the database file.
+// server stores them), dual, SYSDATE, ORBEX.PKG_ORBEX.Get_Empresa, one-call blocks
+// "BEGIN routine(args); END;", "DELETE t" without FROM, and SET ROLE checked against a
+// password kept in the database file.
 // Columns typed DATE hold days since 30/12/1899.
 class FakeSession : public server::Session
 {
