@@ -63,8 +63,9 @@ void inicializaBiblioteca()
         cria(new TF_PesquisaGlobal5Report, QStringLiteral("F_PesquisaGlobal5Report"));
     F_Erro = cria(new TF_Erro, QStringLiteral("F_Erro"));
     DataModule_Library = cria(criaDataModule(), QStringLiteral("DataModule_Library"));
+    // The dispatcher and the localizer are components of the data module and go with it.
+    criaDispatcher(DataModule_Library);
     criaLocalizador();
-    criaDispatcher(s_application);
 
     s_shortDateFormat = QStringLiteral("dd/mm/yyyy");
 }

@@ -53,8 +53,10 @@ DateTime dataHoraServidor()
 
 void criaDispatcher(QObject* owner)
 {
-    if (!s_dispatcher)
+    if (!s_dispatcher) {
         s_dispatcher = new i18n::LangDispatcher(owner);
+        s_dispatcher->setObjectName(QStringLiteral("siLangDispatcher_Main"));
+    }
 }
 
 void defineIdioma(int number)

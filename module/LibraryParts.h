@@ -27,7 +27,7 @@ void criaLocalizador();
 void liberaLocalizador();
 bool localizadorAtivo();
 
-// The translation dispatcher siLangDispatcher_Main.
+// The translation dispatcher siLangDispatcher_Main, a Qt child of the data module.
 void criaDispatcher(QObject* owner);
 void defineIdioma(int number);
 int idiomaAtivo();

@@ -11,7 +11,8 @@ namespace orbex::module {
 //   r210Windows: serial numbers of the R210 windows alive; F_RControleAmostra: the serial of
 //   the referenced one (empty when none); r210Visible: serials of those shown
 //   handle (0/1), adopted (0/1), param (one line per parameter, in order)
-//   language, languageName, localizer (0/1), errorHandler (0/1), shortDateFormat
+//   language (0 once the dispatcher is gone), languageName, localizer (0/1),
+//   errorHandler (0/1), shortDateFormat
 QString estadoDoModulo();
 
 } // namespace orbex::module

@@ -55,6 +55,7 @@ TEST(ModuleLifecycle, LibExitFreesInCreationOrderAndASecondLibExitFreesNothing)
     EXPECT_EQ(s.value("destroyed"), kSharedObjects.join(','));
     for (const QString& name : kSharedObjects)
         EXPECT_EQ(s.value(name), "") << name.toStdString();
+    EXPECT_EQ(s.value("language"), "0"); // the dispatcher went with the data module
 
     f.module().libExit();
     s = f.state();
