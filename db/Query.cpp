@@ -276,7 +276,8 @@ struct QueryState
         switch (type) {
         case FieldType::Integer: {
             const qint64 value = cursor->integer(i);
-            if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+            if (value >= std::numeric_limits<int>::min()
+                && value <= std::numeric_limits<int>::max())
                 return QVariant(int(value));
             return QVariant(qlonglong(value));
         }

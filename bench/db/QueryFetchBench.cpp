@@ -160,7 +160,8 @@ void measure(const char* title, sqlite3* raw, const std::string& rawSql, const Q
         queryTimes.push_back(seconds([&] { b = queryFetch(q); }));
         sessionTimes.push_back(seconds([&] { c = sessionFetch(session, querySql.toStdString()); }));
     }
-    if (a.rows != b.rows || a.textBytes != b.textBytes || std::abs(a.sum - b.sum) > 1e-6 * std::abs(a.sum)) {
+    if (a.rows != b.rows || a.textBytes != b.textBytes
+        || std::abs(a.sum - b.sum) > 1e-6 * std::abs(a.sum)) {
         std::fprintf(stderr, "%s: results differ (%ld/%ld rows)\n", title, a.rows, b.rows);
         std::exit(1);
     }
@@ -208,12 +209,13 @@ int main(int argc, char** argv)
         db::Database database;
         database.setAliasName(QStringLiteral("Data_Base"));
         database.setHandle(session.get());
-        measure("embedded server (orbex_pcp.pre_etiqueta)", raw,
-                "select id_pre_etiqueta, peso_liquido, usuario_criacao, data_criacao,"
-                " sequencia_etiqueta from orbex_pcp__pre_etiqueta",
-                QStringLiteral("select id_pre_etiqueta, peso_liquido, usuario_criacao, data_criacao,"
-                               " sequencia_etiqueta from orbex_pcp.pre_etiqueta"),
-                *session);
+        measure(
+            "embedded server (orbex_pcp.pre_etiqueta)", raw,
+            "select id_pre_etiqueta, peso_liquido, usuario_criacao, data_criacao,"
+            " sequencia_etiqueta from orbex_pcp__pre_etiqueta",
+            QStringLiteral("select id_pre_etiqueta, peso_liquido, usuario_criacao, data_criacao,"
+                           " sequencia_etiqueta from orbex_pcp.pre_etiqueta"),
+            *session);
         database.setHandle(nullptr);
         sqlite3_close(raw);
     }
@@ -221,15 +223,17 @@ int main(int argc, char** argv)
         // Plain SQLite behind the session: the connection layer's own cost.
         const std::string file = dir.filePath(QStringLiteral("plain.db")).toStdString();
         auto session = test::FakeSession::open(file);
-        session->exec("create table pre_etiqueta(id_pre_etiqueta INTEGER, peso_liquido NUMBER,"
-                      " usuario_criacao VARCHAR(30), data_criacao DATE, sequencia_etiqueta INTEGER)");
+        session->exec(
+            "create table pre_etiqueta(id_pre_etiqueta INTEGER, peso_liquido NUMBER,"
+            " usuario_criacao VARCHAR(30), data_criacao DATE, sequencia_etiqueta INTEGER)");
         fill(session->connection(), "pre_etiqueta", rows);
         db::Database database;
         database.setAliasName(QStringLiteral("Data_Base"));
         database.setHandle(static_cast<server::Session*>(session.get()));
         const char* sql = "select id_pre_etiqueta, peso_liquido, usuario_criacao, data_criacao,"
                           " sequencia_etiqueta from pre_etiqueta";
-        measure("plain SQLite session", session->connection(), sql, QString::fromLatin1(sql), *session);
+        measure("plain SQLite session", session->connection(), sql, QString::fromLatin1(sql),
+                *session);
         database.setHandle(nullptr);
     }
     return 0;

@@ -31,9 +31,11 @@ ModuleSettings ModuleSettings::load(const QString& file, const QProcessEnvironme
         settings.serverName = ini.value(QStringLiteral("database/server_name")).toString();
         settings.userName = ini.value(QStringLiteral("database/user_name")).toString();
         if (ini.contains(QStringLiteral("database/password")))
-            settings.password = SecretText(ini.value(QStringLiteral("database/password")).toString());
+            settings.password =
+                SecretText(ini.value(QStringLiteral("database/password")).toString());
         if (ini.contains(QStringLiteral("role/password")))
-            settings.rolePassword = SecretText(ini.value(QStringLiteral("role/password")).toString());
+            settings.rolePassword =
+                SecretText(ini.value(QStringLiteral("role/password")).toString());
     }
     if (env.contains(QStringLiteral("ORBEX_DB_DRIVER")))
         settings.driver = env.value(QStringLiteral("ORBEX_DB_DRIVER"));

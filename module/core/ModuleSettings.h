@@ -41,7 +41,8 @@ struct ModuleSettings
     SecretText password;
     SecretText rolePassword;
 
-    static QString defaultFile(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+    static QString
+    defaultFile(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
     static ModuleSettings load();
     static ModuleSettings load(const QString& file, const QProcessEnvironment& env);
 };

@@ -119,9 +119,11 @@ public:
         const SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, connect, SQL_NTS, nullptr, 0,
                                               nullptr, SQL_DRIVER_NOPROMPT);
         if (!SQL_SUCCEEDED(rc))
-            throw std::runtime_error("the test cannot connect through ODBC: " + diag(SQL_HANDLE_DBC, m_dbc));
+            throw std::runtime_error("the test cannot connect through ODBC: "
+                                     + diag(SQL_HANDLE_DBC, m_dbc));
         otherSideExec("drop table if exists items");
-        otherSideExec(QString::fromLatin1(itemsTable).arg(QStringLiteral("TIMESTAMP")).toStdString());
+        otherSideExec(
+            QString::fromLatin1(itemsTable).arg(QStringLiteral("TIMESTAMP")).toStdString());
     }
     ~OdbcBackend() override
     {
@@ -137,7 +139,8 @@ public:
         SQLHSTMT stmt = nullptr;
         SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
         const SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS);
-        const std::string message = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : diag(SQL_HANDLE_STMT, stmt);
+        const std::string message =
+            SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : diag(SQL_HANDLE_STMT, stmt);
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         if (!message.empty())
             throw std::runtime_error(message);

@@ -64,7 +64,15 @@ protected:
         insert.setDatabaseName(QStringLiteral("data_base"));
         insert.setSql({QStringLiteral("insert into items(id, amount, name, born)"),
                        QStringLiteral("values (:id, :amount, :name, :born)")});
-        struct Row { double id; double amount; bool amountNull; const char* name; DateTime born; bool bornNull; };
+        struct Row
+        {
+            double id;
+            double amount;
+            bool amountNull;
+            const char* name;
+            DateTime born;
+            bool bornNull;
+        };
         const Row rows[] = {
             {1, 10.5, false, "Ação & cia", at(2024, 3, 1, 10, 30, 15), false},
             {2, 0, true, nullptr, 0, true},
@@ -75,7 +83,8 @@ protected:
             insert.paramByName(QStringLiteral("amount")).setAsFloat(r.amount);
             if (r.amountNull)
                 insert.paramByName(QStringLiteral("amount")).clear();
-            insert.paramByName(QStringLiteral("name")).setAsString(QString::fromUtf8(r.name ? r.name : ""));
+            insert.paramByName(QStringLiteral("name"))
+                .setAsString(QString::fromUtf8(r.name ? r.name : ""));
             if (!r.name)
                 insert.paramByName(QStringLiteral("name")).clear();
             insert.paramByName(QStringLiteral("born")).setAsDate(r.born);
@@ -180,7 +189,8 @@ TEST_P(DriverBehaviour, FailingAfterConnectReachesTheOpeningQueryAndLeavesTheCon
     database->setParams(backend->selfOpenParams());
     database->setAfterConnect([this](Database&) {
         ++afterConnectRuns;
-        throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role 'ORBEX_USER'"));
+        throw DatabaseError(
+            QStringLiteral("ORA-01979: missing or invalid password for role 'ORBEX_USER'"));
     });
     try {
         openItems();
@@ -314,7 +324,8 @@ TEST_P(DriverBehaviour, LocalEditsStayInTheQueryAndNeverReachTheDatabase)
     }
     auto fresh = openItems();
     EXPECT_EQ(fresh->field(2).asString(), QStringLiteral("Ação & cia"));
-    EXPECT_EQ(backend->otherSideValue("select amount from items where id = 1").substr(0, 4), "10.5");
+    EXPECT_EQ(backend->otherSideValue("select amount from items where id = 1").substr(0, 4),
+              "10.5");
 }
 
 TEST_P(DriverBehaviour, AfterOpenHookSeesTheFirstRow)
@@ -378,7 +389,8 @@ TEST_P(DriverBehaviour, DisplayTextFollowsTheUsersLocaleWithoutGrouping)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
-    q.setSql({QStringLiteral("select amount * 100000 + 0.25 as big, amount from items where id = 1")});
+    q.setSql(
+        {QStringLiteral("select amount * 100000 + 0.25 as big, amount from items where id = 1")});
     q.open();
     ASSERT_EQ(q.field(0).dataType(), FieldType::Float);
     EXPECT_EQ(q.field(0).displayText(), QStringLiteral("1050000,25"));
@@ -404,8 +416,9 @@ TEST_P(DriverBehaviour, ClosedQueriesRefuseFieldReadsAndModeChanges)
 TEST(OdbcDriver, EveryColumnTypeOfTheDriverMapsToAFieldType)
 {
     auto backend = Backend::create(QStringLiteral("odbc"));
-    backend->otherSideExec("create temp table kinds(i INTEGER, b BIGINT, f DOUBLE, n NUMERIC(10,2),"
-                           " v VARCHAR(10), m TEXT, bit BIT, d DATE, t TIME, ts TIMESTAMP, bl BLOB)");
+    backend->otherSideExec(
+        "create temp table kinds(i INTEGER, b BIGINT, f DOUBLE, n NUMERIC(10,2),"
+        " v VARCHAR(10), m TEXT, bit BIT, d DATE, t TIME, ts TIMESTAMP, bl BLOB)");
     backend->otherSideExec("insert into kinds values (7, 9000000000, 1.5, 2.25, 'abc',"
                            " 'um texto longo', 1, '2024-03-01', '10:30:15',"
                            " '2024-03-01 10:30:15.250', X'0102')");

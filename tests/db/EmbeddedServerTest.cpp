@@ -49,9 +49,10 @@ protected:
 TEST_F(EmbeddedServer, BindsAndReadsEveryTypeInTheAdoptedSession)
 {
     database.setHandle(host.get());
-    Query& insert = query({QStringLiteral("insert into orbex_pcp.pre_etiqueta"),
-                           QStringLiteral(" (id_pre_etiqueta, data_criacao, peso_liquido, usuario_criacao)"),
-                           QStringLiteral(" values (:id, :data, :peso, :usuario)")});
+    Query& insert =
+        query({QStringLiteral("insert into orbex_pcp.pre_etiqueta"),
+               QStringLiteral(" (id_pre_etiqueta, data_criacao, peso_liquido, usuario_criacao)"),
+               QStringLiteral(" values (:id, :data, :peso, :usuario)")});
     insert.paramByName(QStringLiteral("ID")).setAsFloat(1);
     insert.paramByName(QStringLiteral("Data")).setAsDate(at(2024, 3, 1, 23, 59, 59));
     insert.paramByName(QStringLiteral("peso")).setAsFloat(12.345);
@@ -64,10 +65,11 @@ TEST_F(EmbeddedServer, BindsAndReadsEveryTypeInTheAdoptedSession)
     insert.paramByName(QStringLiteral("usuario")).clear();
     insert.execSql();
 
-    Query& q = query({QStringLiteral("select id_pre_etiqueta, data_criacao, peso_liquido, usuario_criacao"),
-                      QStringLiteral("  from orbex_pcp.pre_etiqueta"),
-                      QStringLiteral(" where data_criacao >= :ini and data_criacao < :ini + 1"),
-                      QStringLiteral(" order by id_pre_etiqueta")});
+    Query& q = query(
+        {QStringLiteral("select id_pre_etiqueta, data_criacao, peso_liquido, usuario_criacao"),
+         QStringLiteral("  from orbex_pcp.pre_etiqueta"),
+         QStringLiteral(" where data_criacao >= :ini and data_criacao < :ini + 1"),
+         QStringLiteral(" order by id_pre_etiqueta")});
     ASSERT_EQ(q.paramCount(), 1);
     q.paramByName(QStringLiteral("INI")).setAsDate(at(2024, 3, 1));
     q.open();

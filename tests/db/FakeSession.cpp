@@ -308,10 +308,12 @@ std::string FakeSession::rewrite(const std::string& oracleSql, bool* hideRows)
     if (!dialect)
         return oracleSql;
 
-    static const regex setRoleQuoted(R"re(^\s*SET\s+ROLE\s+(\w+)\s+IDENTIFIED\s+BY\s+"([^"]*)"\s*$)re",
-                                     icase);
-    static const regex setRoleBare(R"(^\s*SET\s+ROLE\s+(\w+)\s+IDENTIFIED\s+BY\s+(\S+)\s*$)", icase);
-    if (std::regex_match(oracleSql, m, setRoleQuoted) || std::regex_match(oracleSql, m, setRoleBare)) {
+    static const regex setRoleQuoted(
+        R"re(^\s*SET\s+ROLE\s+(\w+)\s+IDENTIFIED\s+BY\s+"([^"]*)"\s*$)re", icase);
+    static const regex setRoleBare(R"(^\s*SET\s+ROLE\s+(\w+)\s+IDENTIFIED\s+BY\s+(\S+)\s*$)",
+                                   icase);
+    if (std::regex_match(oracleSql, m, setRoleQuoted)
+        || std::regex_match(oracleSql, m, setRoleBare)) {
         std::string password = m[2].str();
         std::string quoted;
         for (char c : password)

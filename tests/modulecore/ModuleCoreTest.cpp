@@ -86,9 +86,10 @@ protected:
     void setLogo(int company, const QByteArray& bytes)
     {
         sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(host->connection(),
-                                     "update orbex_fis__empresa set logotipo = ? where codigo_empresa = ?",
-                                     -1, &stmt, nullptr),
+        ASSERT_EQ(sqlite3_prepare_v2(
+                      host->connection(),
+                      "update orbex_fis__empresa set logotipo = ? where codigo_empresa = ?", -1,
+                      &stmt, nullptr),
                   SQLITE_OK);
         sqlite3_bind_blob(stmt, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(stmt, 2, company);
@@ -145,7 +146,8 @@ TEST_P(ModuleCore, SelfOpenedConnectionEnablesRoleNlsAndTheDefaultCompany)
         EXPECT_EQ(ownSession->statements[0].rfind("SET ROLE ORBEX_USER IDENTIFIED BY \"", 0), 0u);
         EXPECT_EQ(ownSession->statements[1], "BEGIN ORBEX.SET_NLS_PARAMETERS; END;");
         EXPECT_EQ(ownSession->statements[2], "BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;");
-        EXPECT_EQ(ownSession->statements[3], "select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA from dual");
+        EXPECT_EQ(ownSession->statements[3],
+                  "select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA from dual");
         EXPECT_FALSE(dataModule->Database1->isAdopted());
         ownSession = nullptr;
     }
@@ -183,8 +185,9 @@ TEST_P(ModuleCore, WrongRolePasswordStopsTheSequenceWithTheServersErrorAndWithou
 
 TEST_P(ModuleCore, RolePasswordThatCouldEndTheQuotedNameIsRefusedBeforeAnythingIsSent)
 {
-    for (const QString& bad : {QStringLiteral("ab\"; DROP"), QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"),
-                               QString()}) {
+    for (const QString& bad :
+         {QStringLiteral("ab\"; DROP"), QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"),
+          QString()}) {
         ModuleSettings s = settings(nullptr);
         if (!bad.isEmpty())
             s.rolePassword = SecretText(bad);
@@ -231,9 +234,9 @@ TEST_P(ModuleCore, BuscaCampoSendsOneLineWithoutConditionAndTwoWithIt)
     EXPECT_EQ(recorder->statements[0],
               "SELECT NOME_FANTASIA FROM ORBEX_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1");
 
-    const QVariant none = BuscaCampo(QStringLiteral("ORBEX_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
-                                     QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("CODIGO_EMPRESA > 1"),
-                                     QVariant(1));
+    const QVariant none = BuscaCampo(
+        QStringLiteral("ORBEX_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
+        QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("CODIGO_EMPRESA > 1"), QVariant(1));
     ASSERT_EQ(recorder->statements.size(), 2u);
     EXPECT_EQ(recorder->statements[1],
               "SELECT RAZAO_SOCIAL FROM ORBEX_FIS.EMPRESA WHERE CODIGO_EMPRESA = :1\n"
@@ -244,23 +247,26 @@ TEST_P(ModuleCore, BuscaCampoSendsOneLineWithoutConditionAndTwoWithIt)
 TEST_P(ModuleCore, BuscaCampoTellsANullColumnFromAMissingRowAndBindsTheKeyAsText)
 {
     adoptHost();
-    const QVariant nullColumn = BuscaCampo(QStringLiteral("ORBEX_FIS.EMPRESA"), QStringLiteral("NOME_FANTASIA"),
-                                           QStringLiteral("CODIGO_EMPRESA"), QString(), QVariant(2));
+    const QVariant nullColumn =
+        BuscaCampo(QStringLiteral("ORBEX_FIS.EMPRESA"), QStringLiteral("NOME_FANTASIA"),
+                   QStringLiteral("CODIGO_EMPRESA"), QString(), QVariant(2));
     EXPECT_FALSE(nullColumn.isValid());
     // A key that looks like SQL stays a value.
-    const QVariant injected = BuscaCampo(QStringLiteral("ORBEX_FIS.EMPRESA"), QStringLiteral("CODIGO_EMPRESA"),
-                                         QStringLiteral("RAZAO_SOCIAL"), QString(),
-                                         QVariant(QStringLiteral("x' or '1'='1")));
+    const QVariant injected = BuscaCampo(
+        QStringLiteral("ORBEX_FIS.EMPRESA"), QStringLiteral("CODIGO_EMPRESA"),
+        QStringLiteral("RAZAO_SOCIAL"), QString(), QVariant(QStringLiteral("x' or '1'='1")));
     EXPECT_FALSE(injected.isValid());
     EXPECT_EQ(BuscaCampo(QStringLiteral("ORBEX_FIS.EMPRESA"), QStringLiteral("CODIGO_EMPRESA"),
-                         QStringLiteral("RAZAO_SOCIAL"), QString(), QVariant(QStringLiteral("sem logotipo")))
+                         QStringLiteral("RAZAO_SOCIAL"), QString(),
+                         QVariant(QStringLiteral("sem logotipo")))
                   .toInt(),
               2);
     EXPECT_FALSE(BuscaCampo(QStringLiteral("ORBEX_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
                             QStringLiteral("CODIGO_EMPRESA"), QString(), QVariant())
                      .isValid());
     EXPECT_EQ(BuscaCampo(QStringLiteral("ORBEX_FIS.EMPRESA"), QStringLiteral("RAZAO_SOCIAL"),
-                         QStringLiteral("CODIGO_EMPRESA"), QString(), QVariant(QStringLiteral("3"))),
+                         QStringLiteral("CODIGO_EMPRESA"), QString(),
+                         QVariant(QStringLiteral("3"))),
               QVariant(QStringLiteral("logotipo estragado")));
     EXPECT_THROW(BuscaCampo(QStringLiteral("ORBEX_FIS.NAO_EXISTE"), QStringLiteral("X"),
                             QStringLiteral("Y"), QString(), QVariant(1)),
@@ -327,9 +333,12 @@ TEST(DataModule, BuiltInParameterListAndSettings)
     s.password = SecretText(QStringLiteral("segredo"));
     TDataModule_Library configured(s);
     EXPECT_EQ(configured.Database1->driverName(), QStringLiteral("odbc"));
-    EXPECT_EQ(configured.Database1->paramValue(QStringLiteral("SERVER NAME")), QStringLiteral("ORBEXPRD"));
-    EXPECT_EQ(configured.Database1->paramValue(QStringLiteral("USER NAME")), QStringLiteral("usuario"));
-    EXPECT_EQ(configured.Database1->paramValue(QStringLiteral("PASSWORD")), QStringLiteral("segredo"));
+    EXPECT_EQ(configured.Database1->paramValue(QStringLiteral("SERVER NAME")),
+              QStringLiteral("ORBEXPRD"));
+    EXPECT_EQ(configured.Database1->paramValue(QStringLiteral("USER NAME")),
+              QStringLiteral("usuario"));
+    EXPECT_EQ(configured.Database1->paramValue(QStringLiteral("PASSWORD")),
+              QStringLiteral("segredo"));
     EXPECT_EQ(configured.Database1->params().size(), 21);
 }
 
@@ -340,8 +349,9 @@ TEST(ModuleSettings, EnvironmentOverridesTheFile)
     {
         QFile ini(file);
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[database]\ndriver=odbc\nserver_name=ARQUIVO\nuser_name=do_arquivo\npassword=p1\n"
-                  "[role]\npassword=r1\n");
+        ini.write(
+            "[database]\ndriver=odbc\nserver_name=ARQUIVO\nuser_name=do_arquivo\npassword=p1\n"
+            "[role]\npassword=r1\n");
     }
     QProcessEnvironment none;
     const ModuleSettings fromFile = ModuleSettings::load(file, none);
@@ -361,7 +371,8 @@ TEST(ModuleSettings, EnvironmentOverridesTheFile)
     EXPECT_EQ(overridden.userName, QStringLiteral("do_arquivo"));
     EXPECT_EQ(overridden.rolePassword.reveal(), QStringLiteral("r2"));
 
-    const ModuleSettings nothing = ModuleSettings::load(dir.filePath(QStringLiteral("absent.ini")), none);
+    const ModuleSettings nothing =
+        ModuleSettings::load(dir.filePath(QStringLiteral("absent.ini")), none);
     EXPECT_EQ(nothing.driver, QStringLiteral("embedded"));
     EXPECT_TRUE(nothing.serverName.isEmpty());
     EXPECT_FALSE(nothing.rolePassword.isSet());
