@@ -19,6 +19,7 @@ PagePainter::PagePainter(const Document& document, double pxPerMm, double device
     // and a scale makes up the rest, so a text is exactly as wide as it was measured.
     m_fonts.reserve(document.styles.size());
     m_fontScales.reserve(document.styles.size());
+    m_metrics.resize(document.styles.size());
     for (const TextStyle& style : document.styles) {
         const double pixels = style.emMm * pxPerMm;
         const int whole = std::max(1, qRound(pixels));
@@ -28,6 +29,8 @@ PagePainter::PagePainter(const Document& document, double pxPerMm, double device
         m_fontScales.push_back(pixels / whole);
     }
 }
+
+PagePainter::~PagePainter() = default;
 
 void PagePainter::paint(QPainter& painter, int number, const QPointF& origin) const
 {
@@ -119,8 +122,9 @@ void PagePainter::paint(QPainter& painter, int number, const QPointF& origin) co
     for (const Placeholder& p : page->placeholders) {
         const TextStyle& style = m_doc.styles[p.style];
         const QString text = m_doc.placeholderText(p, number);
-        const TextMetrics metrics(style.font);
-        const double width = metrics.widthMm(text);
+        if (!m_metrics[p.style])
+            m_metrics[p.style] = std::make_unique<TextMetrics>(style.font);
+        const double width = m_metrics[p.style]->widthMm(text);
         double x = p.box.left();
         if (p.alignment & Qt::AlignRight)
             x = p.box.right() - width;
