@@ -81,7 +81,8 @@ int Layouter::slotFor(const QString& field)
     }
     const int index = m_pipeline ? m_pipeline->fieldIndex(field) : -1;
     if (index < 0)
-        throw ReportError(QStringLiteral("O campo %1 do relatório não existe nos dados.").arg(field));
+        throw ReportError(
+            QStringLiteral("O campo %1 do relatório não existe nos dados.").arg(field));
     m_slotFields << field;
     m_slotIndex.push_back(index);
     return int(m_slotFields.size() - 1);
@@ -183,11 +184,13 @@ void Layouter::start()
     m_previous.assign(m_slotFields.size(), QVariant());
 
     const QSizeF size = m_def.page.pageSizeMm();
-    m_contentTop = m_def.page.topMm + (m_pageHeader->band->isVisible() ? m_def.pageHeader.heightMm() : 0);
+    m_contentTop
+        = m_def.page.topMm + (m_pageHeader->band->isVisible() ? m_def.pageHeader.heightMm() : 0);
     m_contentBottom = size.height() - m_def.page.bottomMm
         - (m_pageFooter->band->isVisible() ? m_def.pageFooter.heightMm() : 0);
     if (m_contentBottom - m_contentTop < 1.0)
-        throw ReportError(QStringLiteral("As margens e os cabeçalhos não deixam espaço na página."));
+        throw ReportError(
+            QStringLiteral("As margens e os cabeçalhos não deixam espaço na página."));
 
     if (m_pipeline)
         m_pipeline->first();
@@ -357,7 +360,8 @@ void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row
             const PreparedItem& p = band.items[i];
             const ItemKind kind = p.item->kind;
             if (!p.item->wordWrap
-                || (kind != ItemKind::Label && kind != ItemKind::DataField && kind != ItemKind::Total))
+                || (kind != ItemKind::Label && kind != ItemKind::DataField
+                    && kind != ItemKind::Total))
                 continue;
             const TextMetrics& m = *m_metrics[p.style];
             Wrapped w{i, m.wrap(itemText(p, row), p.item->rect.width()), 0};
@@ -433,9 +437,11 @@ void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row
             break;
         case ItemKind::Line:
             if (item.rect.height() > item.rect.width())
-                out.list.lines.push_back({x, y, x, y + h, float(item.lineWidthPt), item.color.rgba()});
+                out.list.lines.push_back(
+                    {x, y, x, y + h, float(item.lineWidthPt), item.color.rgba()});
             else
-                out.list.lines.push_back({x, y, x + w, y, float(item.lineWidthPt), item.color.rgba()});
+                out.list.lines.push_back(
+                    {x, y, x + w, y, float(item.lineWidthPt), item.color.rgba()});
             break;
         case ItemKind::Shape:
             out.list.rects.push_back({x, y, w, h, item.fill.rgba(),
@@ -452,8 +458,8 @@ void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row
     }
 }
 
-void Layouter::emitBand(const PreparedBand& band, const std::vector<QVariant>& row, int outlineLevel,
-                        const QString& outlineTitle)
+void Layouter::emitBand(const PreparedBand& band, const std::vector<QVariant>& row,
+                        int outlineLevel, const QString& outlineTitle)
 {
     if (!band.band->isVisible())
         return;

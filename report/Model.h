@@ -43,7 +43,13 @@ enum class ItemKind : quint8 {
     Total,       // count or sum over a field
 };
 
-enum class SystemValueKind : quint8 { PageNumber, PageNumberOfCount, PrintDateTime, PrintDate, PrintTime };
+enum class SystemValueKind : quint8 {
+    PageNumber,
+    PageNumberOfCount,
+    PrintDateTime,
+    PrintDate,
+    PrintTime
+};
 enum class ImageMode : quint8 { Stretch, Center };
 enum class TotalKind : quint8 { Count, Sum };
 
@@ -132,7 +138,8 @@ class Group
 {
 public:
     explicit Group(const QString& breakField)
-        : m_breakField(breakField), m_header(BandKind::GroupHeader), m_footer(BandKind::GroupFooter) {}
+        : m_breakField(breakField), m_header(BandKind::GroupHeader), m_footer(BandKind::GroupFooter)
+    { }
 
     QString name;
     bool keepTogether = true;

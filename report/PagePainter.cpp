@@ -60,7 +60,8 @@ void PagePainter::paint(QPainter& painter, int number, const QPointF& origin) co
             // Natural size from the bitmap's own resolution (96 dpi when it has none).
             const double dpmX = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 96 / 0.0254;
             const double dpmY = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() : 96 / 0.0254;
-            const QSizeF size(image.width() * 1000.0 / dpmX * k, image.height() * 1000.0 / dpmY * k);
+            const QSizeF size(image.width() * 1000.0 / dpmX * k,
+                              image.height() * 1000.0 / dpmY * k);
             QRectF target(QPointF(), size);
             target.moveCenter(box.center());
             painter.save();
@@ -76,7 +77,8 @@ void PagePainter::paint(QPainter& painter, int number, const QPointF& origin) co
             pen.setColor(QColor::fromRgba(l.color));
             pen.setWidthF(l.widthPt * kMmPerPt * k);
             painter.setPen(pen);
-            painter.drawLine(QPointF(ox + l.x1 * k, oy + l.y1 * k), QPointF(ox + l.x2 * k, oy + l.y2 * k));
+            painter.drawLine(QPointF(ox + l.x1 * k, oy + l.y1 * k),
+                             QPointF(ox + l.x2 * k, oy + l.y2 * k));
         }
     }
     if (!page->checks.empty()) {
@@ -134,8 +136,8 @@ void PagePainter::paint(QPainter& painter, int number, const QPointF& origin) co
         painter.setWorldTransform(QTransform::fromScale(scale, scale) * base);
         painter.setFont(m_fonts[p.style]);
         painter.setPen(style.color);
-        painter.drawText(QPointF((ox + x * k) / scale, (oy + (p.box.top() + style.ascentMm) * k) / scale),
-                         text);
+        painter.drawText(
+            QPointF((ox + x * k) / scale, (oy + (p.box.top() + style.ascentMm) * k) / scale), text);
     }
     painter.restore();
 }

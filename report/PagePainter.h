@@ -16,7 +16,8 @@ class TextMetrics;
 
 // The one paint path of laid-out pages, for every device: screen, printer, PDF and images.
 // Coordinates are millimetres scaled by pxPerMm into the painter's device units, and fonts
-// are sized for the device, so each device draws at its own resolution. Fills go first, then images, lines, check boxes and texts on top.
+// are sized for the device, so each device draws at its own resolution. Fills go first, then
+// images, lines, check boxes and texts on top.
 class PagePainter
 {
 public:

@@ -10,7 +10,8 @@ namespace orbex::report {
 
 bool tagSubsetFonts(QByteArray& pdf)
 {
-    static const QRegularExpression fontName(QStringLiteral("/FontName /([A-Z]{6})\\+([^\\s/<>\\[\\]()]+)"));
+    static const QRegularExpression fontName(
+        QStringLiteral("/FontName /([A-Z]{6})\\+([^\\s/<>\\[\\]()]+)"));
     static const QRegularExpression baseFont(QStringLiteral("/BaseFont /([^\\s/<>\\[\\]()]+)"));
     // Qt writes the fonts after the pages, so only the tail from the first font object on
     // is read as text (Latin-1: one character per byte, so positions map to offsets).

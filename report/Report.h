@@ -53,7 +53,10 @@ public:
 
     // Runs at the start of every generation, before the first row is read (also emitted as
     // the beforePrint signal).
-    void setBeforePrint(std::function<void(Report&)> handler) { m_beforePrint = std::move(handler); }
+    void setBeforePrint(std::function<void(Report&)> handler)
+    {
+        m_beforePrint = std::move(handler);
+    }
 
     void setDeviceType(const QString& device); // "Screen", "printer", "PDFFile"
     QString deviceType() const { return m_deviceType; }

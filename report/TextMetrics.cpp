@@ -123,8 +123,8 @@ double TextMetrics::widthMm(const QString& text) const
 QStringList TextMetrics::wrap(const QString& text, double limit) const
 {
     QStringList lines;
-    const QStringList paragraphs = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                                       .split(u'\n');
+    const QStringList paragraphs
+        = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     for (const QString& paragraph : paragraphs) {
         if (widthMm(paragraph) <= limit + 1e-6) {
             lines << paragraph;

@@ -165,7 +165,10 @@ public:
             emit dataChanged(index(0), index(m_count - 1));
     }
 
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_count; }
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : m_count;
+    }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -585,7 +588,8 @@ void Viewer::goToHit(int index)
     m_view->m_currentOnPage = onPage;
     // Scroll so the hit is inside the visible part of the page.
     const Page* page = m_doc->page(hit.page);
-    const QRectF r = PagePainter::textRect(*m_doc, *page, page->texts[hit.run], hit.start, hit.length);
+    const QRectF r
+        = PagePainter::textRect(*m_doc, *page, page->texts[hit.run], hit.start, hit.length);
     const double k = m_view->pxPerMm();
     QScrollBar* v = m_view->verticalScrollBar();
     const int top = int(r.top() * k) + m_margin;

@@ -83,7 +83,8 @@ void paintBare(QPainter& painter, const Document& doc, const Page& page, double 
             painter.setFont(fonts[style]);
             painter.setPen(doc.styles[style].color);
         }
-        painter.drawText(QPointF(t.x * k, t.y * k), QString::fromRawData(page.text.constData() + t.offset, t.length));
+        painter.drawText(QPointF(t.x * k, t.y * k),
+                         QString::fromRawData(page.text.constData() + t.offset, t.length));
     }
     for (const Placeholder& p : page.placeholders) {
         painter.setFont(fonts[p.style]);
@@ -127,8 +128,9 @@ int main(int argc, char** argv)
     std::printf("rows %d, pages %d, layout %.0f ms\n", rows, pages, layoutAllMs);
     if (argc > 2 && std::string(argv[2]) == "layout")
         return 0;
-    std::printf("memory: %.1f KB per page (peak RSS %ld KB over a baseline of %ld KB)  [goal <= 50]\n",
-                kbPerPage, peakKb, baseKb);
+    std::printf(
+        "memory: %.1f KB per page (peak RSS %ld KB over a baseline of %ld KB)  [goal <= 50]\n",
+        kbPerPage, peakKb, baseKb);
 
     // 2. Time until the viewer shows page 1 against laying out every page.
     {
@@ -185,9 +187,10 @@ int main(int argc, char** argv)
         }
         const double directMs = t.elapsedMs();
         if (report)
-            std::printf("PDF: report (layout + write) %.0f ms, writing laid-out pages %.0f ms, direct QPdfWriter "
-                    "%.0f ms; ratios %.2f and %.2f  [goal <= 1.3]\n",
-                    reportMs, writeMs, directMs, reportMs / directMs, writeMs / directMs);
+            std::printf("PDF: report (layout + write) %.0f ms, writing laid-out pages %.0f ms, "
+                        "direct QPdfWriter "
+                        "%.0f ms; ratios %.2f and %.2f  [goal <= 1.3]\n",
+                        reportMs, writeMs, directMs, reportMs / directMs, writeMs / directMs);
     }
 
     // 4. One page painted into an image at 100 % against a bare QPainter.
@@ -221,9 +224,10 @@ int main(int argc, char** argv)
             paintBare(p, *doc, *doc->pages[1 + i % 10], k, image.logicalDpiY());
         }
         const double bareMs = t.elapsedMs() / reps;
-        std::printf("page into an image at 100 %%: engine %.2f ms, bare QPainter %.2f ms; ratio %.2f  "
-                    "[goal <= 1.2]\n",
-                    engineMs, bareMs, engineMs / bareMs);
+        std::printf(
+            "page into an image at 100 %%: engine %.2f ms, bare QPainter %.2f ms; ratio %.2f  "
+            "[goal <= 1.2]\n",
+            engineMs, bareMs, engineMs / bareMs);
     }
     return 0;
 }

@@ -22,7 +22,8 @@ const NumberCase kNumbers[] = {
     {"weight zero", 0.0, "#,0.000;-#,0.000", "0,000", "0.000"},
     {"weight below one keeps the zero", 0.25, "#,0.000;-#,0.000", "0,250", "0.250"},
     {"weight rounds half up on the written value", 2.0005, "#,0.000;-#,0.000", "2,001", "2.001"},
-    {"weight rounding carries into the integer part", 999.9996, "#,0.000;-#,0.000", "1.000,000", "1,000.000"},
+    {"weight rounding carries into the integer part", 999.9996, "#,0.000;-#,0.000", "1.000,000",
+     "1,000.000"},
     {"tiny negative rounds to an unsigned zero", -0.0004, "#,0.000;-#,0.000", "0,000", "0.000"},
     {"millions", 1234567.891, "#,0.000;-#,0.000", "1.234.567,891", "1,234,567.891"},
     {"count", 12345, "#,0;-#,0", "12.345", "12,345"},
@@ -44,9 +45,11 @@ class NumberFormat : public ::testing::TestWithParam<NumberCase>
 TEST_P(NumberFormat, UsesTheLocaleSeparators)
 {
     const NumberCase& c = GetParam();
-    EXPECT_EQ(DisplayFormat::number(c.value, QString::fromUtf8(c.format), QLocale(QLocale::Portuguese, QLocale::Brazil)),
+    EXPECT_EQ(DisplayFormat::number(c.value, QString::fromUtf8(c.format),
+                                    QLocale(QLocale::Portuguese, QLocale::Brazil)),
               QString::fromUtf8(c.brazil));
-    EXPECT_EQ(DisplayFormat::number(c.value, QString::fromUtf8(c.format), QLocale(QLocale::English, QLocale::UnitedStates)),
+    EXPECT_EQ(DisplayFormat::number(c.value, QString::fromUtf8(c.format),
+                                    QLocale(QLocale::English, QLocale::UnitedStates)),
               QString::fromUtf8(c.us));
 }
 
@@ -79,7 +82,8 @@ TEST(DateTimeFormat, DefaultLeavesOutMidnightAndFormatsTokens)
         {QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)), "dd/mm/yyyy hh:mm", "05/03/2024 07:08"},
     };
     for (const DateCase& c : cases)
-        EXPECT_EQ(DisplayFormat::dateTime(c.value, QString::fromLatin1(c.format)), QString::fromUtf8(c.expected))
+        EXPECT_EQ(DisplayFormat::dateTime(c.value, QString::fromLatin1(c.format)),
+                  QString::fromUtf8(c.expected))
             << c.format << " " << c.value.toString().toStdString();
 }
 
@@ -91,8 +95,9 @@ TEST(ValueFormat, NullIsEmptyAndTypesPickTheirFormatter)
     EXPECT_EQ(DisplayFormat::value(QVariant(qint64(1234567)), "", brazil), "1234567");
     EXPECT_EQ(DisplayFormat::value(QVariant(qint64(1234567)), "#,0;-#,0", brazil), "1.234.567");
     EXPECT_EQ(DisplayFormat::value(QVariant(2.5), "", brazil), "2,5");
-    EXPECT_EQ(DisplayFormat::value(QVariant(QDateTime(QDate(2024, 3, 1), QTime(10, 0))), "", brazil),
-              "01/03/2024 10:00:00");
+    EXPECT_EQ(
+        DisplayFormat::value(QVariant(QDateTime(QDate(2024, 3, 1), QTime(10, 0))), "", brazil),
+        "01/03/2024 10:00:00");
 }
 
 } // namespace

@@ -32,7 +32,8 @@ QString run(const QString& program, const QStringList& args)
     QProcess process;
     process.start(program, args);
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        ADD_FAILURE() << program.toStdString()
+                      << " failed: " << process.readAllStandardError().toStdString();
         return QString();
     }
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -75,7 +76,9 @@ struct GoldenReport
 
 QImage rasterPage1(const QString& pdf, const QString& prefix, int dpi = 50)
 {
-    run("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-gray", "-png", "-singlefile", pdf, prefix});
+    run("pdftoppm",
+        {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-gray", "-png", "-singlefile", pdf,
+         prefix});
     return QImage(prefix + ".png").convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -145,7 +148,8 @@ TEST(Golden, PdfTextsFontsPagesAndSize)
     ASSERT_GE(pages, 2);
 
     const QString info = run("pdfinfo", {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(pages)))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(pages))))
+        << info.toStdString();
     const QRegularExpressionMatch size =
         QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
     ASSERT_TRUE(size.hasMatch());
@@ -158,7 +162,8 @@ TEST(Golden, PdfTextsFontsPagesAndSize)
     ASSERT_FALSE(fonts.isEmpty());
     for (const QString& line : fonts) {
         EXPECT_TRUE(line.contains("LiberationSans")) << line.toStdString();
-        EXPECT_TRUE(line.contains(QRegularExpression("\\byes\\s+yes\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$")))
+        EXPECT_TRUE(
+            line.contains(QRegularExpression("\\byes\\s+yes\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$")))
             << "not embedded as a subset: " << line.toStdString();
     }
 
@@ -173,8 +178,13 @@ TEST(Golden, PdfTextsFontsPagesAndSize)
     QFile expected(goldenPath("sample.txt"));
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << "missing golden text";
     EXPECT_EQ(text, QString::fromUtf8(expected.readAll()));
-    const QStringList inOrder = {"Controle de Amostras Produção", "Linha Produção:", "3 - DESOSSA",
-                                 "Lote:", "L001000-24", "Peso Total Lote:", "000000001",
+    const QStringList inOrder = {"Controle de Amostras Produção",
+                                 "Linha Produção:",
+                                 "3 - DESOSSA",
+                                 "Lote:",
+                                 "L001000-24",
+                                 "Peso Total Lote:",
+                                 "000000001",
                                  "Página 1 de " + QString::number(pages)};
     qsizetype at = 0;
     for (const QString& s : inOrder) {
@@ -197,7 +207,8 @@ TEST(Golden, FirstPageLooksLikeTheStoredImage)
         ASSERT_TRUE(page.save(goldenPath("sample_page1.png")));
         return;
     }
-    const QImage stored = QImage(goldenPath("sample_page1.png")).convertToFormat(QImage::Format_Grayscale8);
+    const QImage stored
+        = QImage(goldenPath("sample_page1.png")).convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(stored.isNull()) << "missing golden image";
     QPoint where;
     EXPECT_LE(worstCellDifference(page, stored, &where), kCellTolerance)
@@ -207,7 +218,8 @@ TEST(Golden, FirstPageLooksLikeTheStoredImage)
 TEST(Golden, ImageComparisonCatchesAMovedOrMissingItem)
 {
     orbex::test::TempDir dir;
-    const QImage stored = QImage(goldenPath("sample_page1.png")).convertToFormat(QImage::Format_Grayscale8);
+    const QImage stored
+        = QImage(goldenPath("sample_page1.png")).convertToFormat(QImage::Format_Grayscale8);
     if (stored.isNull())
         GTEST_SKIP() << "golden image not written yet";
     {
@@ -222,7 +234,8 @@ TEST(Golden, ImageComparisonCatchesAMovedOrMissingItem)
     {
         GoldenReport missing;
         missing.report.findItem("ppchkSorteados")->visible = false;
-        const QImage page = rasterPage1(missing.writePdf(dir.path("missing.pdf")), dir.path("missing"));
+        const QImage page
+            = rasterPage1(missing.writePdf(dir.path("missing.pdf")), dir.path("missing"));
         EXPECT_GT(worstCellDifference(page, stored), kCellTolerance);
     }
 }
@@ -233,9 +246,10 @@ TEST(Golden, ScreenImageMatchesThePdfPage)
     orbex::test::TempDir dir;
     GoldenReport golden;
     // At 150 dpi hairlines are wider than a pixel, so both rasterisers draw them alike.
-    const QImage pdfPage = rasterPage1(golden.writePdf(dir.path("sample.pdf")), dir.path("page"), 150);
-    const QImage screen =
-        Report::renderPage(*golden.report.document(), 1, 150).convertToFormat(QImage::Format_Grayscale8);
+    const QImage pdfPage
+        = rasterPage1(golden.writePdf(dir.path("sample.pdf")), dir.path("page"), 150);
+    const QImage screen = Report::renderPage(*golden.report.document(), 1, 150)
+                              .convertToFormat(QImage::Format_Grayscale8);
     // Both round the page to whole pixels their own way; compare the common part.
     ASSERT_LE(std::abs(screen.width() - pdfPage.width()), 1);
     ASSERT_LE(std::abs(screen.height() - pdfPage.height()), 1);
@@ -243,8 +257,8 @@ TEST(Golden, ScreenImageMatchesThePdfPage)
     // Two rasterisers place small glyphs up to a pixel apart, so this compares the ink of
     // 3 mm cells rather than pixels.
     QPoint where;
-    EXPECT_LE(worstCellInkDifference(screen.copy(QRect(QPoint(), common)), pdfPage.copy(QRect(QPoint(), common)),
-                                     &where, 18),
+    EXPECT_LE(worstCellInkDifference(screen.copy(QRect(QPoint(), common)),
+                                     pdfPage.copy(QRect(QPoint(), common)), &where, 18),
               2 * kCellTolerance) // the logo's colours turn grey a little differently
         << "at " << where.x() << "," << where.y();
 }

@@ -35,8 +35,8 @@ public:
         def.pageHeader.addLabel(QRectF(0, 1, 40, 4), "PH", font);
         def.pageFooter.setHeightMm(kBand);
         def.pageFooter.addLabel(QRectF(0, 1, 40, 3.5), "PF", font);
-        def.pageFooter.addSystemValue(QRectF(50, 1, 40, 3.5), SystemValueKind::PageNumberOfCount, font,
-                                      Qt::AlignRight);
+        def.pageFooter.addSystemValue(QRectF(50, 1, 40, 3.5), SystemValueKind::PageNumberOfCount,
+                                      font, Qt::AlignRight);
         group = &def.addGroup("G");
         group->header().setHeightMm(kBand);
         group->header().addLabel(QRectF(0, 0.5, 10, 4), "GH", font);
@@ -48,8 +48,8 @@ public:
         group->footer().addLabel(QRectF(0, 0.5, 10, 4), "GF", font);
         group->footer().addTotal(QRectF(10, 0.5, 30, 4), TotalKind::Sum, "V", font, Qt::AlignRight,
                                  "#,0.000;-#,0.000", group);
-        group->footer().addTotal(QRectF(45, 0.5, 20, 4), TotalKind::Count, "V", font, Qt::AlignRight,
-                                 "#,0;-#,0", group);
+        group->footer().addTotal(QRectF(45, 0.5, 20, 4), TotalKind::Count, "V", font,
+                                 Qt::AlignRight, "#,0;-#,0", group);
         def.summary.setHeightMm(kBand);
         def.summary.addLabel(QRectF(0, 0.5, 10, 4), "S", font);
         def.summary.addTotal(QRectF(10, 0.5, 30, 4), TotalKind::Sum, "V", font, Qt::AlignRight,
@@ -91,7 +91,8 @@ std::vector<Placed> texts(const Document& doc)
         for (const TextRun& run : page->texts)
             onPage.push_back({page->number, page->text.mid(run.offset, run.length), run.x, run.y});
         for (const Placeholder& p : page->placeholders)
-            onPage.push_back({page->number, doc.placeholderText(p, page->number), p.box.x(), p.box.y() + 3});
+            onPage.push_back(
+                {page->number, doc.placeholderText(p, page->number), p.box.x(), p.box.y() + 3});
         std::stable_sort(onPage.begin(), onPage.end(), [](const Placed& a, const Placed& b) {
             return a.y < b.y - 0.01 || (std::abs(a.y - b.y) <= 0.01 && a.x < b.x);
         });
@@ -216,13 +217,14 @@ TEST_P(KeepTogether, GroupHeadersLandOnTheExpectedPages)
     EXPECT_EQ(footers, int(c.groups.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeepTogether, ::testing::ValuesIn(kKeepCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, KeepTogether, ::testing::ValuesIn(kKeepCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(Layout, TotalsRestartPerGroupAndTheSummaryNever)
 {
@@ -261,7 +263,8 @@ TEST(Layout, WordWrappedFieldStretchesItsBandAndPushesTheNextDown)
     SmallReport r;
     Item* note = r.def.detail.addField(QRectF(45, 0.5, 25, 4), "T", reportFont("Arial", 8));
     note->wordWrap = true;
-    const QString longText = "uma descrição bem longa que precisa de várias linhas para caber na coluna";
+    const QString longText
+        = "uma descrição bem longa que precisa de várias linhas para caber na coluna";
     r.data.addRow({"A", 1.0, longText});
     r.data.addRow({"A", 2.0, "curta"});
     const auto doc = r.run();
@@ -270,7 +273,8 @@ TEST(Layout, WordWrappedFieldStretchesItsBandAndPushesTheNextDown)
     int wrappedLines = 0;
     double secondRowY = 0;
     for (const Placed& p : all) {
-        if (p.x >= 50 - 0.01 && p.x < 75 && p.text != "curta" && p.page == 1 && longText.contains(p.text)) {
+        if (p.x >= 50 - 0.01 && p.x < 75 && p.text != "curta" && p.page == 1
+            && longText.contains(p.text)) {
             lastWrappedY = std::max(lastWrappedY, p.y);
             ++wrappedLines;
         }
@@ -335,8 +339,9 @@ TEST(Layout, FirstPageExistsBeforeTheLastRowIsRead)
     EXPECT_FALSE(layouter.document()->complete);
     EXPECT_FALSE(r.data.eof());
     // Until complete, the page count reads as unknown.
-    EXPECT_EQ(layouter.document()->placeholderText(layouter.document()->pages[0]->placeholders[0], 1),
-              QString("Página 1 de …"));
+    EXPECT_EQ(
+        layouter.document()->placeholderText(layouter.document()->pages[0]->placeholders[0], 1),
+        QString("Página 1 de …"));
     layouter.run();
     EXPECT_TRUE(layouter.document()->complete);
     EXPECT_TRUE(r.data.eof());
@@ -398,7 +403,8 @@ TEST(Layout, TooLongTextIsCutAtItsBox)
         if (run.x >= 50 - 1e-3 && run.x < 51) {
             found = true;
             EXPECT_LE(run.width, 8 + 1e-3);
-            EXPECT_TRUE(QString("um texto que não cabe").startsWith(doc->pages[0]->text.mid(run.offset, run.length)));
+            EXPECT_TRUE(QString("um texto que não cabe")
+                            .startsWith(doc->pages[0]->text.mid(run.offset, run.length)));
         }
     }
     EXPECT_TRUE(found);
@@ -432,15 +438,18 @@ TEST(TextMetrics, NumbersMeasureAsTheShapedText)
 {
     // Numbers and dates take a fast path (advances plus pair kerning); it must agree with
     // shaping the whole string.
-    for (const QFont& font : {reportFont("Arial", 7), reportFont("Arial", 9, true), reportFont("Arial", 7, false, true)}) {
+    for (const QFont& font : {reportFont("Arial", 7), reportFont("Arial", 9, true),
+                              reportFont("Arial", 7, false, true)}) {
         const TextMetrics metrics(font);
         const double em = TextMetrics::emMm(font);
         QFont reference = TextMetrics::prepare(font);
         const int pixels = qRound(em / 25.4 * TextMetrics::kReferenceDpi);
         reference.setPixelSize(pixels);
         const QFontMetricsF shaped(reference);
-        for (const QString s : {"11", "1.234,500", "-7", "01/03/2024 06:00:37", "0000040000000000001", "77/11 1-1"}) {
-            EXPECT_NEAR(metrics.widthMm(s), shaped.horizontalAdvance(s) * em / pixels, 1e-6) << s.toStdString();
+        for (const QString s :
+             {"11", "1.234,500", "-7", "01/03/2024 06:00:37", "0000040000000000001", "77/11 1-1"}) {
+            EXPECT_NEAR(metrics.widthMm(s), shaped.horizontalAdvance(s) * em / pixels, 1e-6)
+                << s.toStdString();
         }
     }
 }

@@ -29,7 +29,8 @@ protected:
         m_database.setHandle(m_session.get());
         db::Query insert;
         insert.setDatabaseName("Data_Base");
-        insert.setSql({"insert into orbex_pcp.pre_etiqueta (id_pre_etiqueta, data_criacao, peso_liquido, usuario_criacao)",
+        insert.setSql({"insert into orbex_pcp.pre_etiqueta (id_pre_etiqueta, data_criacao, "
+                       "peso_liquido, usuario_criacao)",
                        " values (:id, :data, :peso, :usuario)"});
         const struct
         {
@@ -60,7 +61,8 @@ protected:
         const QFont font = reportFont("Arial", 8);
         def.detail.addField(QRectF(0, 0, 10, 4), "ID_PRE_ETIQUETA", font);
         def.detail.addField(QRectF(10, 0, 40, 4), "DATA_CRIACAO", font);
-        def.detail.addField(QRectF(50, 0, 30, 4), "PESO_LIQUIDO", font, Qt::AlignRight, "#,0.000;-#,0.000");
+        def.detail.addField(QRectF(50, 0, 30, 4), "PESO_LIQUIDO", font, Qt::AlignRight,
+                            "#,0.000;-#,0.000");
         def.detail.addField(QRectF(80, 0, 30, 4), "usuario_criacao", font);
     }
 
@@ -86,8 +88,8 @@ TEST_F(QueryPipelineTest, PrintsTheRowsOfAnOpenQueryWithTheirTypes)
     Layouter layouter(def, &pipeline);
     layouter.run();
     EXPECT_EQ(texts(*layouter.document()),
-              QStringList({"1", "01/03/2024 23:59:59", "1.234,500", "JOSÉ", "2", "02/03/2024", "JOSÉ", "3",
-                           "02/03/2024 06:30:00", "2,250", "JOSÉ"}));
+              QStringList({"1", "01/03/2024 23:59:59", "1.234,500", "JOSÉ", "2", "02/03/2024",
+                           "JOSÉ", "3", "02/03/2024 06:30:00", "2,250", "JOSÉ"}));
 }
 
 TEST_F(QueryPipelineTest, RewindsForASecondRunAndNeverOpensTheQuery)

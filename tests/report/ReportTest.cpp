@@ -34,7 +34,8 @@ int pdfPages(const QString& file)
     QProcess p;
     p.start("pdfinfo", {file});
     p.waitForFinished(30000);
-    const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(p.readAllStandardOutput()));
+    const auto m = QRegularExpression("Pages:\\s+(\\d+)")
+                       .match(QString::fromUtf8(p.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -63,7 +64,8 @@ TEST(ReportDevices, PdfFileInAMissingFolderIsAReportError)
         s.report.print();
         FAIL() << "no error";
     } catch (const ReportError& e) {
-        EXPECT_TRUE(e.message().startsWith("Não foi possível gravar o arquivo")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith("Não foi possível gravar o arquivo"))
+            << e.message().toStdString();
     }
     EXPECT_FALSE(s.report.isGenerating());
 }

@@ -18,15 +18,27 @@ const QString kCount = QStringLiteral("#,0;-#,0");
 
 QStringList fields()
 {
-    return {QStringLiteral("ID_LOTE_SEPARACAO"), QStringLiteral("NUMERO_LOTE"),
-            QStringLiteral("DESCRICAO_PRODUTO"), QStringLiteral("PESO_PRODUZIDO"),
-            QStringLiteral("QUANTIDADE_TOTAL_LOTE"), QStringLiteral("SEQUENCIA_ETIQUETA"),
-            QStringLiteral("ETIQUETA"), QStringLiteral("DATA_PRE_ETIQUETA"),
-            QStringLiteral("USUARIO_PRE_ETIQUETA"), QStringLiteral("PESO_LIQUIDO"),
-            QStringLiteral("DATA_COLETA_AMOSTRA"), QStringLiteral("USUARIO_COLETA_AMOSTRA"),
-            QStringLiteral("NUMERO_CAIXA"), QStringLiteral("PESO"), QStringLiteral("DIFERENCA_PESO"),
-            QStringLiteral("P_LINHA_PRODUCAO"), QStringLiteral("P_DATA"), QStringLiteral("P_TABELA_PCP"),
-            QStringLiteral("P_OV"), QStringLiteral("P_PRODUTO"), QStringLiteral("USUARIO")};
+    return {QStringLiteral("ID_LOTE_SEPARACAO"),
+            QStringLiteral("NUMERO_LOTE"),
+            QStringLiteral("DESCRICAO_PRODUTO"),
+            QStringLiteral("PESO_PRODUZIDO"),
+            QStringLiteral("QUANTIDADE_TOTAL_LOTE"),
+            QStringLiteral("SEQUENCIA_ETIQUETA"),
+            QStringLiteral("ETIQUETA"),
+            QStringLiteral("DATA_PRE_ETIQUETA"),
+            QStringLiteral("USUARIO_PRE_ETIQUETA"),
+            QStringLiteral("PESO_LIQUIDO"),
+            QStringLiteral("DATA_COLETA_AMOSTRA"),
+            QStringLiteral("USUARIO_COLETA_AMOSTRA"),
+            QStringLiteral("NUMERO_CAIXA"),
+            QStringLiteral("PESO"),
+            QStringLiteral("DIFERENCA_PESO"),
+            QStringLiteral("P_LINHA_PRODUCAO"),
+            QStringLiteral("P_DATA"),
+            QStringLiteral("P_TABELA_PCP"),
+            QStringLiteral("P_OV"),
+            QStringLiteral("P_PRODUTO"),
+            QStringLiteral("USUARIO")};
 }
 
 void buildLayout(ReportDefinition& r)
@@ -41,18 +53,20 @@ void buildLayout(ReportDefinition& r)
     ph.addLabel(QRectF(0, 13.0, width, 6), QStringLiteral("Controle de Amostras Produção"),
                 arial(14, true), Qt::AlignRight);
     ph.addLine(QRectF(0, 19.3, width, 0));
-    const char* captions[] = {"Linha Produção:", "Data Produção", "Ordem Produção:", "Ordem Venda:",
-                              "Produto:"};
+    const char* captions[]
+        = {"Linha Produção:", "Data Produção", "Ordem Produção:", "Ordem Venda:", "Produto:"};
     const char* values[] = {"P_LINHA_PRODUCAO", "P_DATA", "P_TABELA_PCP", "P_OV", "P_PRODUTO"};
     for (int i = 0; i < 5; ++i) {
         const double top = 20.9 + 3.7 * i;
-        ph.addLabel(QRectF(0.5, top, 19.3, 3.2), QString::fromUtf8(captions[i]), arial(7, false, true),
-                    Qt::AlignRight);
-        ph.addField(QRectF(21.4, top, 81.5, 3.2), QString::fromLatin1(values[i]), arial(7, false, true));
+        ph.addLabel(QRectF(0.5, top, 19.3, 3.2), QString::fromUtf8(captions[i]),
+                    arial(7, false, true), Qt::AlignRight);
+        ph.addField(QRectF(21.4, top, 81.5, 3.2), QString::fromLatin1(values[i]),
+                    arial(7, false, true));
     }
     ph.addCheckBox(QRectF(145.0, 20.1, 3.7, 4.2), true)->name = QStringLiteral("ppchkSorteados");
     ph.addLabel(QRectF(149.8, 20.9, 40, 3.2), QStringLiteral("Sorteados"), arial(7, false, true));
-    ph.addCheckBox(QRectF(145.0, 23.8, 3.7, 4.2), false)->name = QStringLiteral("ppChkSorteadosSemColeta");
+    ph.addCheckBox(QRectF(145.0, 23.8, 3.7, 4.2), false)->name
+        = QStringLiteral("ppChkSorteadosSemColeta");
     ph.addLabel(QRectF(149.8, 24.6, 47, 3.2), QStringLiteral("Sorteados sem Apontamento Coleta"),
                 arial(7, false, true));
     ph.addShape(QRectF(183.4, 36.8, 14.3, 5.0), QColor(215, 215, 215));
@@ -83,7 +97,8 @@ void buildLayout(ReportDefinition& r)
     r.detail.setHeightMm(3.4);
     for (const Column& c : columns) {
         const Qt::Alignment align = c.right ? Qt::AlignRight : Qt::AlignLeft;
-        ph.addLabel(QRectF(c.left, 42.6, c.width, 3.2), QString::fromUtf8(c.heading), arial(7, true), align);
+        ph.addLabel(QRectF(c.left, 42.6, c.width, 3.2), QString::fromUtf8(c.heading),
+                    arial(7, true), align);
         r.detail.addField(QRectF(c.left, 0.2, c.width, 3.0), QString::fromLatin1(c.field), arial(7),
                           align, c.weight ? kWeight : QString());
     }
@@ -102,7 +117,8 @@ void buildLayout(ReportDefinition& r)
     gh.addField(QRectF(142.9, 2.9, 19.1, 4), QStringLiteral("PESO_PRODUZIDO"), arial(9, true),
                 Qt::AlignLeft, kWeight);
     gh.addLabel(QRectF(164.6, 2.9, 18, 4), QStringLiteral("Qtde Total:"), arial(9, true));
-    gh.addField(QRectF(182.6, 2.9, 12.7, 4), QStringLiteral("QUANTIDADE_TOTAL_LOTE"), arial(9, true));
+    gh.addField(QRectF(182.6, 2.9, 12.7, 4), QStringLiteral("QUANTIDADE_TOTAL_LOTE"),
+                arial(9, true));
     gh.addLine(QRectF(0, 8.5, width, 0));
 
     auto totals = [&](Band& band, double top, const Group* reset) {
@@ -112,8 +128,9 @@ void buildLayout(ReportDefinition& r)
                       arial(7, true), Qt::AlignRight, kWeight, reset);
         band.addTotal(QRectF(158.0, top, 24.9, 3.2), TotalKind::Sum, QStringLiteral("PESO"),
                       arial(7, true), Qt::AlignRight, kWeight, reset);
-        band.addTotal(QRectF(185.2, top, 11.9, 3.2), TotalKind::Sum, QStringLiteral("DIFERENCA_PESO"),
-                      arial(7, true), Qt::AlignRight, kWeight, reset);
+        band.addTotal(QRectF(185.2, top, 11.9, 3.2), TotalKind::Sum,
+                      QStringLiteral("DIFERENCA_PESO"), arial(7, true), Qt::AlignRight, kWeight,
+                      reset);
     };
     Band& gf = lot.footer();
     gf.setHeightMm(6.6);
@@ -135,8 +152,8 @@ void buildLayout(ReportDefinition& r)
     pf.addField(QRectF(87.6, 0.6, 40, 3.2), QStringLiteral("USUARIO"), arial(7));
     pf.addLabel(QRectF(144.5, 0.6, 11, 3.2), QStringLiteral("Emissão"), arial(7));
     pf.addSystemValue(QRectF(156.4, 0.6, 25, 3.2), SystemValueKind::PrintDateTime, arial(7));
-    pf.addSystemValue(QRectF(width - 30, 0.6, 30, 3.2), SystemValueKind::PageNumberOfCount, arial(7),
-                      Qt::AlignRight);
+    pf.addSystemValue(QRectF(width - 30, 0.6, 30, 3.2), SystemValueKind::PageNumberOfCount,
+                      arial(7), Qt::AlignRight);
 }
 
 void fillRows(MemoryPipeline& pipeline, int rows, int rowsPerLot)
@@ -166,14 +183,18 @@ void fillRows(MemoryPipeline& pipeline, int rows, int rowsPerLot)
         const bool hasBox = i % 7 != 3;
         const double box = 19.5 + (i % 89) * 0.141;
         QVariantList row;
-        row << qint64(1000 + lot) << QStringLiteral("L%1-24").arg(1000 + lot, 6, 10, QLatin1Char('0'))
-            << QStringLiteral("%1 CORTE BOVINO %2").arg(4000 + lot % 13).arg(lot % 13)
-            << QVariant() << QVariant() << qint64(i - lotStart + 1)
-            << QStringLiteral("%1%2").arg(4000 + lot % 13, 9, 10, QLatin1Char('0')).arg(i + 1, 10, 10, QLatin1Char('0'))
+        row << qint64(1000 + lot)
+            << QStringLiteral("L%1-24").arg(1000 + lot, 6, 10, QLatin1Char('0'))
+            << QStringLiteral("%1 CORTE BOVINO %2").arg(4000 + lot % 13).arg(lot % 13) << QVariant()
+            << QVariant() << qint64(i - lotStart + 1)
+            << QStringLiteral("%1%2")
+                   .arg(4000 + lot % 13, 9, 10, QLatin1Char('0'))
+                   .arg(i + 1, 10, 10, QLatin1Char('0'))
             << base.addSecs(i * 37) << QStringLiteral("OPERADOR%1").arg(i % 5) << net
             << (i % 5 == 0 ? QVariant() : QVariant(base.addSecs(i * 37 + 3600)))
             << (i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("COLETOR%1").arg(i % 3)))
-            << (hasBox ? QVariant(QStringLiteral("CX%1").arg(i, 8, 10, QLatin1Char('0'))) : QVariant())
+            << (hasBox ? QVariant(QStringLiteral("CX%1").arg(i, 8, 10, QLatin1Char('0')))
+                       : QVariant())
             << (hasBox ? QVariant(box) : QVariant()) << (hasBox && box > 0 ? net - box : 0.0)
             << QStringLiteral("3 - DESOSSA") << QStringLiteral("01/03/2024 à 03/03/2024")
             << QStringLiteral("<Todas>") << QStringLiteral("<Todas>") << QStringLiteral("<Todos>")
