@@ -33,7 +33,8 @@ HostWindow::HostWindow(ModuleLoader& module, std::function<void()> resync,
     connect(modeless, &QAction::triggered, this, [this] { openR210(false); });
 
     QMenu* sessao = menuBar()->addMenu(QStringLiteral("&Sessão"));
-    QAction* resyncAction = sessao->addAction(QStringLiteral("&Repassar a sessão ao módulo (DBSync)"));
+    QAction* resyncAction =
+        sessao->addAction(QStringLiteral("&Repassar a sessão ao módulo (DBSync)"));
     resyncAction->setObjectName(QStringLiteral("actionDBSync"));
     connect(resyncAction, &QAction::triggered, this, [this] { handOverSession(); });
     sessao->addSeparator();

@@ -17,11 +17,13 @@ bool ModuleLoader::load(const QString& path)
         return false;
     }
     m_dbSync = reinterpret_cast<OrbexDBSyncFn>(m_library.resolve("DBSync"));
-    m_openR210 = reinterpret_cast<OrbexExRControleAmostraFn>(m_library.resolve("Ex_F_RControleAmostra"));
+    m_openR210 = reinterpret_cast<OrbexExRControleAmostraFn>(
+        m_library.resolve("Ex_F_RControleAmostra"));
     m_libExit = reinterpret_cast<OrbexLibExitFn>(m_library.resolve("LibExit"));
     m_state = reinterpret_cast<OrbexModuleStateFn>(m_library.resolve("OrbexModuleState"));
     if (!m_dbSync || !m_openR210 || !m_libExit) {
-        m_error = QStringLiteral("%1 não exporta DBSync, Ex_F_RControleAmostra e LibExit.").arg(path);
+        m_error =
+            QStringLiteral("%1 não exporta DBSync, Ex_F_RControleAmostra e LibExit.").arg(path);
         m_dbSync = nullptr;
         m_library.unload();
         return false;

@@ -13,7 +13,8 @@ namespace {
 template <class T>
 QString classe(T* object)
 {
-    return object ? QString::fromLatin1(object->metaObject()->className()).section(QStringLiteral("::"), -1)
+    return object ? QString::fromLatin1(object->metaObject()->className())
+                        .section(QStringLiteral("::"), -1)
                   : QString();
 }
 
@@ -29,14 +30,16 @@ QString estadoDoModulo()
     auto add = [&lines](const QString& key, const QString& value) {
         // Values stay on one line.
         QString flat = value;
-        flat.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        flat.replace(QLatin1Char('\r'), QLatin1String("\\r"))
+            .replace(QLatin1Char('\n'), QLatin1String("\\n"));
         lines.append(key + QLatin1Char('=') + flat);
     };
     auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
 
     ModuleApplication* application = ModuleApplication::instance();
     add(QStringLiteral("loaded"), flag(application));
-    add(QStringLiteral("qtApplicationOwned"), flag(application && application->ownsQtApplication()));
+    add(QStringLiteral("qtApplicationOwned"),
+        flag(application && application->ownsQtApplication()));
     add(QStringLiteral("applicationWindow"), flag(application && application->window()));
     add(QStringLiteral("created"), creationLog().join(QLatin1Char(',')));
     add(QStringLiteral("destroyed"), destructionLog().join(QLatin1Char(',')));

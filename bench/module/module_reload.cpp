@@ -46,7 +46,8 @@ int main(int argc, char** argv)
             return 1;
         }
         auto dbSync = reinterpret_cast<OrbexDBSyncFn>(dlsym(library, "DBSync"));
-        auto open = reinterpret_cast<OrbexExRControleAmostraFn>(dlsym(library, "Ex_F_RControleAmostra"));
+        auto open = reinterpret_cast<OrbexExRControleAmostraFn>(
+            dlsym(library, "Ex_F_RControleAmostra"));
         auto libExit = reinterpret_cast<OrbexLibExitFn>(dlsym(library, "LibExit"));
         dbSync(0, session.get(), 0);
         open(0, 0); // modeless: the window stays until the module is unloaded

@@ -63,7 +63,8 @@ void expectNotBlank(const QString& file, int minWidth, int minHeight)
 TEST(OrbexHost, FirstRunCreatesTheDemoAndOpensR210Offscreen)
 {
     TempDir home;
-    const HostRun run = runHost(ORBEX_HOST, {"--screenshot", home.path("shots")}, home, "offscreen");
+    const HostRun run =
+        runHost(ORBEX_HOST, {"--screenshot", home.path("shots")}, home, "offscreen");
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(QFile::exists(home.path("data/Orbex/orbex-host/demo.orbex")));
     expectNotBlank(home.path("shots/host.png"), 300, 200);

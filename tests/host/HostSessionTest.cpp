@@ -39,7 +39,8 @@ TEST(HostSession, LoginRowsAndHandoverAsTheErpDoes)
     session->writeSessionRows(sessionRows(session->serverName(), session->userName(), 2, 3));
     module.dbSync(session->handle());
     EXPECT_EQ(params(module.state()),
-              (QStringList{"SERVER NAME=" + file, "USER NAME=ana", "DEFAULT COMPANY=2", "LANGUAGE=3"}));
+              (QStringList{"SERVER NAME=" + file, "USER NAME=ana", "DEFAULT COMPANY=2",
+                           "LANGUAGE=3"}));
     EXPECT_TRUE(module.state().contains("\nlanguage=3\n"));
 
     // Handing the session over again with another language.
@@ -60,6 +61,7 @@ TEST(HostSession, ARolePasswordWithAQuoteIsRefusedBeforeReachingTheServer)
         session->prepareSession(1, QString("x\" identified by \"y"));
         FAIL() << "accepted";
     } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), "A senha do papel ORBEX_USER contém um caractere inválido.");
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "A senha do papel ORBEX_USER contém um caractere inválido.");
     }
 }
