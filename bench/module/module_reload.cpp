@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -49,6 +50,12 @@ int main(int argc, char** argv)
         auto open = reinterpret_cast<OrbexExRControleAmostraFn>(
             dlsym(library, "Ex_F_RControleAmostra"));
         auto libExit = reinterpret_cast<OrbexLibExitFn>(dlsym(library, "LibExit"));
+        auto state = reinterpret_cast<OrbexModuleStateFn>(dlsym(library, "OrbexModuleState"));
+        // This process has no Qt application object: the module must have made its own.
+        if (!std::strstr(state(), "qtApplicationOwned=1\n")) {
+            std::fprintf(stderr, "the module runs without a QApplication of its own\n");
+            return 3;
+        }
         dbSync(0, session.get(), 0);
         open(0, 0); // modeless: the window stays until the module is unloaded
         libExit();
