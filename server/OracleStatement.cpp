@@ -322,6 +322,7 @@ void OracleStatement::resolveColumnTypes()
     const int count = columnCount();
     m_columnTypes.assign(static_cast<std::size_t>(count), ColumnType::Unknown);
     m_textCache.assign(static_cast<std::size_t>(count), std::nullopt);
+    m_textCached = false;
     for (int i = 0; i < count; ++i) {
         ColumnType type = ColumnType::Unknown;
         if (i < static_cast<int>(m_translation->columnTypes.size()))
@@ -355,8 +356,11 @@ bool OracleStatement::next()
     m_hasRow = false;
     if (m_finished)
         return false;
-    for (auto& cached : m_textCache)
-        cached.reset();
+    if (m_textCached) {
+        for (auto& cached : m_textCache)
+            cached.reset();
+        m_textCached = false;
+    }
     const int rc = sqlite3_step(m_main.stmt);
     if (rc == SQLITE_ROW) {
         m_hasRow = true;
@@ -403,25 +407,29 @@ ColumnType OracleStatement::columnType(int index) const
 
 bool OracleStatement::rowColumn(int index) const
 {
-    return m_hasRow && index >= 0 && index < columnCount();
+    // The count kept at execute: asking SQLite for it on every read costs a call per value.
+    return m_hasRow && index >= 0 && index < static_cast<int>(m_columnTypes.size());
+}
+
+int OracleStatement::storageClass(int index) const
+{
+    if (!rowColumn(index))
+        return SQLITE_NULL;
+    const int type = sqlite3_column_type(m_main.stmt, index);
+    if (type == SQLITE_TEXT && sqlite3_column_bytes(m_main.stmt, index) == 0)
+        return SQLITE_NULL; // '' is NULL
+    return type;
 }
 
 bool OracleStatement::isNull(int index) const
 {
-    if (!rowColumn(index))
-        return true;
-    switch (sqlite3_column_type(m_main.stmt, index)) {
-    case SQLITE_NULL: return true;
-    case SQLITE_TEXT: return sqlite3_column_bytes(m_main.stmt, index) == 0; // '' is NULL
-    default: return false;
-    }
+    return storageClass(index) == SQLITE_NULL;
 }
 
 double OracleStatement::number(int index) const
 {
-    if (isNull(index))
-        return 0;
-    switch (sqlite3_column_type(m_main.stmt, index)) {
+    switch (storageClass(index)) {
+    case SQLITE_NULL: return 0;
     case SQLITE_INTEGER: return static_cast<double>(sqlite3_column_int64(m_main.stmt, index));
     case SQLITE_FLOAT: return sqlite3_column_double(m_main.stmt, index);
     default:
@@ -431,36 +439,34 @@ double OracleStatement::number(int index) const
 
 std::int64_t OracleStatement::integer(int index) const
 {
-    if (!isNull(index) && sqlite3_column_type(m_main.stmt, index) == SQLITE_INTEGER)
-        return sqlite3_column_int64(m_main.stmt, index);
-    return static_cast<std::int64_t>(std::llround(number(index)));
+    switch (storageClass(index)) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER: return sqlite3_column_int64(m_main.stmt, index);
+    default: return static_cast<std::int64_t>(std::llround(number(index)));
+    }
 }
 
 std::string_view OracleStatement::text(int index) const
 {
-    if (isNull(index))
+    const int type = storageClass(index);
+    if (type == SQLITE_NULL)
         return {};
-    std::optional<std::string>& cached = m_textCache[static_cast<std::size_t>(index)];
-    switch (sqlite3_column_type(m_main.stmt, index)) {
-    case SQLITE_INTEGER:
-        if (!cached)
-            cached = std::to_string(sqlite3_column_int64(m_main.stmt, index));
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        std::optional<std::string>& cached = m_textCache[static_cast<std::size_t>(index)];
+        if (!cached) {
+            cached = type == SQLITE_INTEGER ? std::to_string(sqlite3_column_int64(m_main.stmt, index))
+                                            : numberText(sqlite3_column_double(m_main.stmt, index));
+            m_textCached = true;
+        }
         return *cached;
-    case SQLITE_FLOAT:
-        if (!cached)
-            cached = numberText(sqlite3_column_double(m_main.stmt, index));
-        return *cached;
-    default: {
-        const char* data = reinterpret_cast<const char*>(sqlite3_column_text(m_main.stmt, index));
-        return std::string_view(data, static_cast<std::size_t>(
-                                          sqlite3_column_bytes(m_main.stmt, index)));
     }
-    }
+    const char* data = reinterpret_cast<const char*>(sqlite3_column_text(m_main.stmt, index));
+    return std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(m_main.stmt, index)));
 }
 
 std::span<const std::byte> OracleStatement::blob(int index) const
 {
-    if (isNull(index))
+    if (storageClass(index) == SQLITE_NULL)
         return {};
     const void* data = sqlite3_column_blob(m_main.stmt, index);
     const int size = sqlite3_column_bytes(m_main.stmt, index);
@@ -469,15 +475,18 @@ std::span<const std::byte> OracleStatement::blob(int index) const
 
 double OracleStatement::date(int index) const
 {
-    if (isNull(index))
-        return 0;
-    if (sqlite3_column_type(m_main.stmt, index) == SQLITE_TEXT) {
+    switch (storageClass(index)) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER: return static_cast<double>(sqlite3_column_int64(m_main.stmt, index));
+    case SQLITE_FLOAT: return sqlite3_column_double(m_main.stmt, index);
+    case SQLITE_TEXT: {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_main.stmt, index));
         if (std::optional<double> days = parseDateTime(text))
             return *days;
         throw OracleError(1861, "literal does not match format string");
     }
-    return number(index);
+    default: return number(index);
+    }
 }
 
 } // namespace orbex::server

@@ -67,6 +67,7 @@ private:
     void runBlock();
     void resolveColumnTypes();
     bool rowColumn(int index) const; // a current row and a valid column
+    int storageClass(int index) const; // SQLITE_NULL also for '' and for no row
 
     SessionImpl& m_session;
     std::shared_ptr<const sql::Translation> m_translation;
@@ -79,6 +80,7 @@ private:
     std::int64_t m_rowsAffected = 0;
     std::vector<ColumnType> m_columnTypes;
     mutable std::vector<std::optional<std::string>> m_textCache;
+    mutable bool m_textCached = false; // some entry of m_textCache is filled
 };
 
 } // namespace orbex::server

@@ -25,7 +25,7 @@ std::unique_ptr<Session> Session::open(const std::string& databaseFile,
     if (options.user.empty())
         throw OracleError(1017, "invalid username/password; logon denied");
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         throw OracleError(12154, "TNS:could not resolve the connect identifier specified ("
