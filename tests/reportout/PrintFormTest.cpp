@@ -247,14 +247,14 @@ TEST(PrintForm, ToolBarAndWindow)
     EXPECT_EQ(w.findChild<QWidget*>("Panel_ToolBar")->height(), 37);
     EXPECT_TRUE(w.findChild<QWidget*>("Panel_TopToolBar"));
     EXPECT_TRUE(w.findChild<QWidget*>("Bevel_Panel"));
-    struct Spec
+    struct ButtonCase
     {
         const char* name;
         const char* caption;
         const char* hint;
         bool visible;
     };
-    const Spec specs[] = {
+    const ButtonCase buttons[] = {
         {"B_Visualiza", "&Visualiza", "Exibir o relatório em vídeo", true},
         {"B_Imprime", "&Imprime", "Imprimir o relatório", true},
         {"B_Exportar", "E&xportar", "Exportar", false},
@@ -262,7 +262,7 @@ TEST(PrintForm, ToolBarAndWindow)
         {"B_Sair", "&Sair", "Fechar a janela", true},
     };
     int lastX = -1;
-    for (const Spec& s : specs) {
+    for (const ButtonCase& s : buttons) {
         SCOPED_TRACE(s.name);
         auto* b = w.findChild<QToolButton*>(s.name);
         ASSERT_TRUE(b);
