@@ -411,14 +411,26 @@ bool OracleStatement::rowColumn(int index) const
     return m_hasRow && index >= 0 && index < static_cast<int>(m_columnTypes.size());
 }
 
-int OracleStatement::storageClass(int index) const
+// The current row's value of a column, or null without a row. Reading through the value
+// costs one statement call per read instead of one per question asked of the column.
+sqlite3_value* OracleStatement::rowValue(int index) const
 {
-    if (!rowColumn(index))
+    return rowColumn(index) ? sqlite3_column_value(m_main.stmt, index) : nullptr;
+}
+
+int OracleStatement::storageClass(sqlite3_value* value)
+{
+    if (!value)
         return SQLITE_NULL;
-    const int type = sqlite3_column_type(m_main.stmt, index);
-    if (type == SQLITE_TEXT && sqlite3_column_bytes(m_main.stmt, index) == 0)
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_TEXT && sqlite3_value_bytes(value) == 0)
         return SQLITE_NULL; // '' is NULL
     return type;
+}
+
+int OracleStatement::storageClass(int index) const
+{
+    return storageClass(rowValue(index));
 }
 
 bool OracleStatement::isNull(int index) const
@@ -428,40 +440,43 @@ bool OracleStatement::isNull(int index) const
 
 double OracleStatement::number(int index) const
 {
-    switch (storageClass(index)) {
+    sqlite3_value* value = rowValue(index);
+    switch (storageClass(value)) {
     case SQLITE_NULL: return 0;
-    case SQLITE_INTEGER: return static_cast<double>(sqlite3_column_int64(m_main.stmt, index));
-    case SQLITE_FLOAT: return sqlite3_column_double(m_main.stmt, index);
+    case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return sqlite3_value_double(value);
     default:
-        return parseNumber(reinterpret_cast<const char*>(sqlite3_column_text(m_main.stmt, index)));
+        return parseNumber(reinterpret_cast<const char*>(sqlite3_value_text(value)));
     }
 }
 
 std::int64_t OracleStatement::integer(int index) const
 {
-    switch (storageClass(index)) {
+    sqlite3_value* value = rowValue(index);
+    switch (storageClass(value)) {
     case SQLITE_NULL: return 0;
-    case SQLITE_INTEGER: return sqlite3_column_int64(m_main.stmt, index);
+    case SQLITE_INTEGER: return sqlite3_value_int64(value);
     default: return static_cast<std::int64_t>(std::llround(number(index)));
     }
 }
 
 std::string_view OracleStatement::text(int index) const
 {
-    const int type = storageClass(index);
+    sqlite3_value* value = rowValue(index);
+    const int type = storageClass(value);
     if (type == SQLITE_NULL)
         return {};
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         std::optional<std::string>& cached = m_textCache[static_cast<std::size_t>(index)];
         if (!cached) {
-            cached = type == SQLITE_INTEGER ? std::to_string(sqlite3_column_int64(m_main.stmt, index))
-                                            : numberText(sqlite3_column_double(m_main.stmt, index));
+            cached = type == SQLITE_INTEGER ? std::to_string(sqlite3_value_int64(value))
+                                            : numberText(sqlite3_value_double(value));
             m_textCached = true;
         }
         return *cached;
     }
-    const char* data = reinterpret_cast<const char*>(sqlite3_column_text(m_main.stmt, index));
-    return std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(m_main.stmt, index)));
+    const char* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return std::string_view(data, static_cast<std::size_t>(sqlite3_value_bytes(value)));
 }
 
 std::span<const std::byte> OracleStatement::blob(int index) const
@@ -475,12 +490,13 @@ std::span<const std::byte> OracleStatement::blob(int index) const
 
 double OracleStatement::date(int index) const
 {
-    switch (storageClass(index)) {
+    sqlite3_value* value = rowValue(index);
+    switch (storageClass(value)) {
     case SQLITE_NULL: return 0;
-    case SQLITE_INTEGER: return static_cast<double>(sqlite3_column_int64(m_main.stmt, index));
-    case SQLITE_FLOAT: return sqlite3_column_double(m_main.stmt, index);
+    case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return sqlite3_value_double(value);
     case SQLITE_TEXT: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_main.stmt, index));
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
         if (std::optional<double> days = parseDateTime(text))
             return *days;
         throw OracleError(1861, "literal does not match format string");

@@ -9,6 +9,7 @@
 #include "server/sql/Translator.h"
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace orbex::server {
 
@@ -68,6 +69,8 @@ private:
     void resolveColumnTypes();
     bool rowColumn(int index) const; // a current row and a valid column
     int storageClass(int index) const; // SQLITE_NULL also for '' and for no row
+    static int storageClass(sqlite3_value* value);
+    sqlite3_value* rowValue(int index) const;
 
     SessionImpl& m_session;
     std::shared_ptr<const sql::Translation> m_translation;
