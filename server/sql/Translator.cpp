@@ -1276,7 +1276,7 @@ Out Translator::call(const Expr& e, Ctx& ctx)
     }
     if (builtinName && (fn == "ROW_NUMBER" || fn == "RANK" || fn == "DENSE_RANK")) {
         if (!e.over)
-            throw OracleError(30484, "missing window specification for this function");
+            throw OracleError(30484, "missing OVER clause for this function");
         if (!ctx.windowAllowed)
             throw OracleError(30483, "window functions are not allowed here");
         if (!e.args.empty() || e.starArg)
@@ -1299,7 +1299,7 @@ Out Translator::call(const Expr& e, Ctx& ctx)
                      + ((it.nulls == 1 || (it.nulls == 0 && it.descending)) ? " NULLS FIRST" : " NULLS LAST");
         }
         if (fn != "ROW_NUMBER" && order.empty())
-            throw OracleError(30485, "missing ORDER BY expression in the window specification");
+            throw OracleError(30485, "missing ORDER BY expression in the OVER clause");
         Out o;
         o.sql = asciiLower(fn) + "() OVER (" + over + order + ")";
         o.type = ColumnType::Number;
@@ -1307,7 +1307,7 @@ Out Translator::call(const Expr& e, Ctx& ctx)
         return o;
     }
     if (e.over)
-        throw OracleError(30484, "missing window specification for this function");
+        throw OracleError(30484, "missing OVER clause for this function");
     if (e.distinct || e.starArg)
         throw OracleError(936, "missing expression");
     std::vector<Out> a = args(e, ctx);
