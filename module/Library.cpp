@@ -4,15 +4,10 @@
 #include "module/ModuleApplication.h"
 #include "module/QtPinning.h"
 #include "module/U_Erro.h"
-#include "module/standin/SearchDialogs.h"
 #include "module/standin/U_RControleAmostra.h"
 
 namespace orbex {
 
-TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
-TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
-TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
-TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 TF_Erro* F_Erro = nullptr;
 TDataModule_Library* DataModule_Library = nullptr;
 QPointer<TF_RControleAmostra> F_RControleAmostra;

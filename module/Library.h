@@ -4,22 +4,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "search/SearchDialogs.h"
+
 namespace orbex {
 
-class TF_PesquisaGlobal;
-class TF_PesquisaGlobal2;
-class TF_PesquisaGlobal5;
-class TF_PesquisaGlobal5Report;
 class TF_Erro;
 class TF_RControleAmostra;
 class TDataModule_Library;
 
 // Module-wide references to the shared single instances, set by the library initialisation
-// and cleared by LibExit.
-extern TF_PesquisaGlobal* F_PesquisaGlobal;
-extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
-extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
-extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;
+// and cleared by LibExit (the search dialogs' are in search/SearchDialogs.h).
 extern TF_Erro* F_Erro;
 extern TDataModule_Library* DataModule_Library;
 

@@ -1,6 +1,11 @@
-#include "module/standin/SearchDialogs.h"
+#include "search/SearchDialogs.h"
 
 namespace orbex {
+
+TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
 namespace {
 void prepara(QDialog* dialog, const char* name)
@@ -23,6 +28,11 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : QDialog(parent)
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : QDialog(parent)
 {
     prepara(this, "F_PesquisaGlobal5");
+}
+
+QVariant TF_PesquisaGlobal5::Open(const QString&, int, int, int, pgStyle, const QString&)
+{
+    return QVariant();
 }
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(parent)
