@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "server/sql/Decimal.h"
 #include "server/sql/OracleValues.h"
 
 namespace orbex::server::sql {
@@ -71,6 +73,9 @@ namespace {
 
 // The longest text a function builds, as Oracle's VARCHAR2 in SQL.
 constexpr std::int64_t kMaxText = 4000;
+// 01/01/0001 and 01/01/10000 as days since 30/12/1899: the dates a DATE holds here.
+constexpr double kFirstDay = -693593.0;
+constexpr double kAfterLastDay = 2958466.0;
 
 const SessionContext* sessionOf(sqlite3_context* ctx)
 {
@@ -165,10 +170,11 @@ void resultText(sqlite3_context* ctx, const std::string& s)
         sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
 }
 
+// Every number a function gives is the decimal its double stands for (and within Oracle's
+// range): the next comparison or sum sees 0.3, not 0.30000000000000004.
 void resultNumber(sqlite3_context* ctx, double d)
 {
-    if (std::isnan(d) || std::isinf(d))
-        throw OracleError(1426, "numeric overflow");
+    d = decimalNumber(d);
     if (d == std::trunc(d) && std::fabs(d) < 9.0e15)
         sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
     else
@@ -336,6 +342,115 @@ void divide(sqlite3_context* ctx, int, sqlite3_value** a)
     resultNumber(ctx, x->real / y->real);
 }
 
+// + - * of numbers: whole numbers stay whole while they fit in 64 bits; the rest is the
+// decimal of the double's result.
+template <char Op>
+void arithmetic(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    auto x = numberOf(a[0]);
+    auto y = numberOf(a[1]);
+    if (!x || !y)
+        return sqlite3_result_null(ctx);
+    if (x->isInteger && y->isInteger) {
+        std::int64_t r;
+        const bool over = Op == '+'   ? __builtin_add_overflow(x->integer, y->integer, &r)
+                          : Op == '-' ? __builtin_sub_overflow(x->integer, y->integer, &r)
+                                      : __builtin_mul_overflow(x->integer, y->integer, &r);
+        if (!over)
+            return sqlite3_result_int64(ctx, r);
+    }
+    const double r = Op == '+'   ? x->real + y->real
+                     : Op == '-' ? x->real - y->real
+                                 : x->real * y->real;
+    resultNumber(ctx, r);
+}
+
+// date + days and date - days; the result stays within the years 1 to 9999.
+template <int Sign>
+void dateArithmetic(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    auto d = dateOf(ctx, a[0]);
+    auto n = numberOf(a[1]);
+    if (!d || !n)
+        return sqlite3_result_null(ctx);
+    const double r = *d + Sign * n->real;
+    if (!(r >= kFirstDay && r < kAfterLastDay))
+        throw OracleError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+    sqlite3_result_double(ctx, r);
+}
+
+// SUM and AVG, also as window functions: whole numbers add exactly while they fit in 64 bits,
+// other values add with a compensated sum so that ten times 0.1 is 1, and the result is
+// the decimal of the total.
+struct NumberSum
+{
+    std::int64_t count;
+    std::int64_t whole;
+    double real;
+    double compensation;
+    bool isReal;
+};
+
+void addTo(NumberSum& s, const ParsedNumber& n, int sign)
+{
+    s.count += sign;
+    if (!s.isReal) {
+        if (n.isInteger) {
+            std::int64_t r;
+            if (!(sign > 0 ? __builtin_add_overflow(s.whole, n.integer, &r)
+                           : __builtin_sub_overflow(s.whole, n.integer, &r))) {
+                s.whole = r;
+                return;
+            }
+        }
+        s.isReal = true;
+        s.real = double(s.whole);
+        s.compensation = 0;
+    }
+    const double x = sign * n.real;
+    const double t = s.real + x;
+    if (std::fabs(s.real) >= std::fabs(x))
+        s.compensation += (s.real - t) + x;
+    else
+        s.compensation += (x - t) + s.real;
+    s.real = t;
+}
+
+template <int Sign>
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    auto n = numberOf(a[0]);
+    if (!n)
+        return;
+    auto* s = static_cast<NumberSum*>(sqlite3_aggregate_context(ctx, sizeof(NumberSum)));
+    if (!s)
+        return sqlite3_result_error_nomem(ctx);
+    addTo(*s, *n, Sign);
+}
+
+template <bool Average>
+void sumValue(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    auto* s = static_cast<NumberSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || s->count <= 0)
+        return sqlite3_result_null(ctx);
+    if (!Average) {
+        if (!s->isReal)
+            return sqlite3_result_int64(ctx, s->whole);
+        return resultNumber(ctx, s->real + s->compensation);
+    }
+    if (!s->isReal && s->whole % s->count == 0)
+        return sqlite3_result_int64(ctx, s->whole / s->count);
+    const double total = s->isReal ? s->real + s->compensation : double(s->whole);
+    resultNumber(ctx, decimalNumber(total) / double(s->count));
+}
+
+template <bool Average>
+void sumFinal(sqlite3_context* ctx)
+{
+    guarded<sumValue<Average>>(ctx, 0, nullptr);
+}
+
 void mod(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     auto x = numberOf(a[0]);
@@ -346,7 +461,7 @@ void mod(sqlite3_context* ctx, int, sqlite3_value** a)
         return resultNumber(ctx, *x);
     if (x->isInteger && y->isInteger)
         return sqlite3_result_int64(ctx, y->integer == -1 ? 0 : x->integer % y->integer);
-    resultNumber(ctx, std::fmod(x->real, y->real));
+    resultNumber(ctx, modDecimal(x->real, y->real));
 }
 
 void power(sqlite3_context* ctx, int, sqlite3_value** a)
@@ -383,8 +498,8 @@ void math1(sqlite3_context* ctx, int, sqlite3_value** a)
     const double v = x->real;
     switch (Which) {
     case 0: return resultNumber(ctx, std::fabs(v));
-    case 1: return resultNumber(ctx, std::floor(v));
-    case 2: return resultNumber(ctx, std::ceil(v));
+    case 1: return resultNumber(ctx, floorDecimal(v));
+    case 2: return resultNumber(ctx, ceilDecimal(v));
     case 3: return sqlite3_result_int(ctx, v > 0 ? 1 : v < 0 ? -1 : 0);
     case 4:
         if (v < 0)
@@ -400,16 +515,9 @@ void math1(sqlite3_context* ctx, int, sqlite3_value** a)
 
 double roundedNumber(double v, std::int64_t digits, bool truncate)
 {
-    if (digits > 300)
-        return v;
-    if (digits < -300)
-        return 0;
-    const double scale = std::pow(10.0, double(digits));
-    const double scaled = v * scale;
-    if (!std::isfinite(scaled))
-        return v;
-    const double r = truncate ? std::trunc(scaled) : std::round(scaled);
-    return r / scale;
+    // Far beyond the 15 digits nothing is cut; far before them everything is.
+    digits = std::clamp<std::int64_t>(digits, -400, 400);
+    return roundDecimal(v, digits, truncate);
 }
 
 template <bool Truncate>
@@ -856,6 +964,11 @@ const Registration kFunctions[] = {
     {"ora_decode_key", 2, guarded<decodeKey>, false},
     {"ora_decode_key", 3, guarded<decodeKey>, false},
     {"ora_raise", 1, guarded<raise>, false},
+    {"ora_add", 2, guarded<arithmetic<'+'>>, false},
+    {"ora_sub", 2, guarded<arithmetic<'-'>>, false},
+    {"ora_mul", 2, guarded<arithmetic<'*'>>, false},
+    {"ora_date_plus", 2, guarded<dateArithmetic<1>>, false},
+    {"ora_date_minus", 2, guarded<dateArithmetic<-1>>, false},
     {"ora_div", 2, guarded<divide>, false},
     {"ora_mod", 2, guarded<mod>, false},
     {"ora_power", 2, guarded<power>, false},
@@ -925,6 +1038,13 @@ void registerOracleFunctions(sqlite3* db, const SessionContext* context)
         sqlite3_create_function_v2(db, r.name, r.args, flags, const_cast<SessionContext*>(context), r.fn,
                                    nullptr, nullptr, nullptr);
     }
+    // SUM and AVG as aggregates and window functions (the inverse serves moving frames).
+    sqlite3_create_window_function(db, "ora_sum", 1, SQLITE_UTF8, nullptr, guarded<sumStep<1>>,
+                                   sumFinal<false>, sumFinal<false>,
+                                   guarded<sumStep<-1>>, nullptr);
+    sqlite3_create_window_function(db, "ora_avg", 1, SQLITE_UTF8, nullptr, guarded<sumStep<1>>,
+                                   sumFinal<true>, sumFinal<true>,
+                                   guarded<sumStep<-1>>, nullptr);
 }
 
 } // namespace orbex::server::sql

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/OracleError.h"
+#include "server/sql/Decimal.h"
 
 namespace orbex::server::sql {
 
@@ -544,8 +545,10 @@ double parseDate(std::string_view text, std::string_view format, double now)
     }
     if (month < 1 || month > 12)
         throw OracleError(1843, "not a valid month");
-    if (day < 1 || day > daysInMonth(year, month))
+    if (day < 1 || day > 31)
         throw OracleError(1847, "day of month must be between 1 and last day of month");
+    if (day > daysInMonth(year, month))
+        throw OracleError(1839, "date not valid for month specified");
     DateParts p;
     p.year = year;
     p.month = month;
@@ -712,12 +715,8 @@ std::string formatNumber(double value, std::string_view format)
     const int decimals = int(fracPart.size());
     const bool negative = value < 0;
     double a = std::fabs(value);
-    const double scale = std::pow(10.0, decimals);
-    if (std::isfinite(a * scale))
-        a = std::round(a * scale) / scale; // half away from zero, as Oracle rounds
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, a);
-    std::string digits = buf;
+    // The decimal's digits, rounded half away from zero as Oracle rounds (0.285 -> 0.29).
+    std::string digits = fixedDecimalText(a, decimals);
     std::string intDigits = digits.substr(0, digits.find('.'));
     std::string fracDigits = decimals ? digits.substr(digits.find('.') + 1) : std::string();
     int intSlots = 0, firstZero = -1;

@@ -1,6 +1,8 @@
 #include "server/sql/Translator.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -228,6 +230,7 @@ private:
     std::string dmlStatement(const Dml& d);
 
     Out expr(const Expr& e, Ctx& ctx);
+    Out exprNode(const Expr& e, Ctx& ctx);
     Out name(const Expr& e, Ctx& ctx);
     Out call(const Expr& e, Ctx& ctx);
     Out builtin(const Expr& e, const std::string& fn, std::vector<Out>& args, Ctx& ctx);
@@ -525,6 +528,13 @@ QueryOut Translator::block(const QueryBlock& b, Scope* parent, bool top,
         outputSql.push_back(o.sql);
     }
 
+    // A block grouped only by its HAVING (or ORDER BY) aggregates is one group, as in Oracle;
+    // SQLite needs an aggregate in the select list to see it so. count(*) is never negative.
+    if (scope.grouped && b.groupBy.empty() && !outputSql.empty()
+        && std::none_of(b.items.begin(), b.items.end(),
+                        [](const SelectItem& it) { return hasAggregate(it.expr.get()); }))
+        outputSql[0] = "CASE WHEN count(*) >= 0 THEN " + outputSql[0] + " END";
+
     // WHERE: plain conditions, and the (+) conditions that build the outer joins.
     std::vector<const Expr*> conjuncts;
     std::vector<const Expr*> stack;
@@ -772,8 +782,22 @@ Out Translator::subquery(const Query& q, Ctx& ctx, bool scalar)
 
 Out Translator::expr(const Expr& e, Ctx& ctx)
 {
+    Out o = exprNode(e, ctx);
+    // An expression that is one of the GROUP BY expressions is grouped as a whole, whatever
+    // columns it reads (select mod(x, 2) ... group by mod(x, 2)).
+    if (o.ungrouped && !ctx.inAggregate && ctx.scope && ctx.scope->grouped
+        && ctx.scope->groupTexts.count(o.sql))
+        o.ungrouped = false;
+    return o;
+}
+
+Out Translator::exprNode(const Expr& e, Ctx& ctx)
+{
     switch (e.kind) {
     case Expr::Kind::Number:
+        // Oracle's numbers stay below 1E126.
+        if (!(std::fabs(std::strtod(e.text.c_str(), nullptr)) < 1e126))
+            throw OracleError(1426, "numeric overflow");
         return literal(e.text, ColumnType::Number);
     case Expr::Kind::String: {
         if (e.text.empty()) {
@@ -843,15 +867,14 @@ Out Translator::expr(const Expr& e, Ctx& ctx)
                 rs = r.sql;
                 type = ColumnType::Number;
             } else if (a == Cls::Date) {
-                ls = l.sql;
-                rs = asNumber(r);
-                type = ColumnType::Date;
+                // Date arithmetic fails beyond the year 9999, as Oracle's does.
+                const char* f = e.text == "+" ? "ora_date_plus(" : "ora_date_minus(";
+                return combine(f + l.sql + ", " + asNumber(r) + ")", ColumnType::Date, {&l, &r});
             } else if (b == Cls::Date) {
                 if (e.text == "-")
                     inconsistent(ColumnType::Number, ColumnType::Date);
-                ls = asNumber(l);
-                rs = r.sql;
-                type = ColumnType::Date;
+                return combine("ora_date_plus(" + r.sql + ", " + asNumber(l) + ")",
+                               ColumnType::Date, {&l, &r});
             } else {
                 ls = asNumber(l);
                 rs = asNumber(r);
@@ -862,7 +885,9 @@ Out Translator::expr(const Expr& e, Ctx& ctx)
                 if (a == Cls::Unknown && b == Cls::Unknown && !l.isNull && !r.isNull && e.text == "-")
                     type = ColumnType::Number;
             }
-            return combine("(" + ls + " " + e.text + " " + rs + ")", type, {&l, &r});
+            // Numbers add as the decimals they stand for (see Decimal.h).
+            const char* f = e.text == "+" ? "ora_add(" : "ora_sub(";
+            return combine(f + ls + ", " + rs + ")", type, {&l, &r});
         }
         if (a == Cls::Date)
             inconsistent(ColumnType::Number, ColumnType::Date);
@@ -870,7 +895,8 @@ Out Translator::expr(const Expr& e, Ctx& ctx)
             inconsistent(ColumnType::Number, ColumnType::Date);
         if (e.text == "/")
             return combine("ora_div(" + asNumber(l) + ", " + asNumber(r) + ")", ColumnType::Number, {&l, &r});
-        return combine("(" + asNumber(l) + " * " + asNumber(r) + ")", ColumnType::Number, {&l, &r});
+        return combine("ora_mul(" + asNumber(l) + ", " + asNumber(r) + ")", ColumnType::Number,
+                       {&l, &r});
     }
     case Expr::Kind::Compare: {
         Out l = expr(*e.args[0], ctx);
@@ -1247,7 +1273,10 @@ Out Translator::call(const Expr& e, Ctx& ctx)
             if (fn == "MIN" || fn == "MAX")
                 type = a.type;
         }
-        std::string sql = asciiLower(fn) + "(" + (e.distinct ? "DISTINCT " : "") + argSql + ")";
+        // SUM and AVG add decimals (see Decimal.h); the others are SQLite's own.
+        const std::string sqlName =
+            fn == "SUM" || fn == "AVG" ? "ora_" + asciiLower(fn) : asciiLower(fn);
+        std::string sql = sqlName + "(" + (e.distinct ? "DISTINCT " : "") + argSql + ")";
         if (e.over) {
             std::string over;
             Ctx w = ctx;

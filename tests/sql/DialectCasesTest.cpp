@@ -49,6 +49,13 @@ struct ErrorCase
     int code;
 };
 
+// An inline view of ten rows of 0.1, which binary doubles add up to 0.9999999999999999.
+#define TEN_TENTHS                                                                       \
+    " (select 0.1 x from dual union all select 0.1 from dual union all select 0.1 from dual" \
+    " union all select 0.1 from dual union all select 0.1 from dual union all"               \
+    " select 0.1 from dual union all select 0.1 from dual union all select 0.1 from dual"    \
+    " union all select 0.1 from dual union all select 0.1 from dual)"
+
 const RowCase kRowCases[] = {
     // Old-style outer joins: the same chain in several FROM orders and spellings.
     {"outer join chain, FROM in dependency order",
@@ -156,6 +163,39 @@ const RowCase kRowCases[] = {
      "select o.descricao from orbex_ven.ordem_venda o order by 1", {{"Pedido"}, {"NULL"}}},
     {"NULLs first descending", "select o.descricao from orbex_ven.ordem_venda o order by 1 desc", {{"NULL"}, {"Pedido"}}},
     {"division gives decimals", "select 7 / 2, mod(7, 2), round(2.5), trunc(-2.7) from dual", {{"3.5", "1", "3", "-2"}}},
+    // Numbers are decimals: what binary doubles would miss by a hair comes out as in Oracle.
+    {"round and trunc work on the decimal digits",
+     "select round(1.005, 2), round(0.285, 2), round(-1.005, 2), trunc(4.35 * 100), round(1234.5678, -2),"
+     " trunc(0.1 * 3 * 10) from dual",
+     {{"1.01", ".29", "-1.01", "435", "1200", "3"}}},
+    {"floor, ceil and mod of decimals", "select floor(0.1 * 3 * 10), ceil(0.1 * 3 * 10), mod(0.3, 0.1),"
+                                        " ceil(1.1 - 0.1), floor(-0.7 - 0.3) from dual",
+     {{"3", "3", "0", "1", "-1"}}},
+    {"to_char rounds the decimal", "select to_char(0.285, 'FM0.00'), to_char(1.005, '0.00'),"
+                                   " to_char(0.1, 'FM0.00000000000000000000') from dual",
+     {{"0.29", " 1.01", "0.10000000000000000000"}}},
+    {"sums are equal to the decimal they stand for",
+     "select count(*) from dual where 0.1 + 0.2 = 0.3 and 0.3 - 0.1 = 0.2 and 1.1 * 1.1 = 1.21 and 0.3 / 0.1 = 3",
+     {{"1"}}},
+    {"sum and avg of ten tenths", "select trunc(sum(x)), sum(x), avg(x), trunc(sum(x * 3)) from" TEN_TENTHS,
+     {{"1", "1", ".1", "3"}}},
+    {"window sum of ten tenths", "select distinct trunc(sum(x) over ()), trunc(avg(x) over () * 10) from"
+                                   TEN_TENTHS,
+     {{"1", "1"}}},
+    {"whole numbers stay whole", "select 9007199254740993 + 0, sum(id_tabela_pcp) * 2, avg(id_tabela_pcp)"
+                                 " from orbex_pcp.tabela_pcp",
+     {{"9007199254740993", "66", "11"}}},
+    {"group by an expression", "select mod(codigo_empresa, 2) m, count(*) from orbex_fis.empresa"
+                               " group by mod(codigo_empresa, 2) order by 1",
+     {{"0", "1"}, {"1", "2"}}},
+    {"group by an expression used inside another",
+     "select mod(codigo_empresa, 2) + 1, max(codigo_empresa) from orbex_fis.empresa"
+     " group by mod(codigo_empresa, 2) having mod(codigo_empresa, 2) = 1",
+     {{"2", "3"}}},
+    {"having without aggregates in the select list",
+     "select 1 r from orbex_fis.empresa having max(codigo_empresa) > 1", {{"1"}}},
+    {"having over no rows is one group", "select 'x' from orbex_fis.empresa where 1 = 0 having count(*) = 0",
+     {{"x"}}},
     {"group by with having", "select id_linha_producao, count(*) from orbex_pcp.tabela_pcp group by id_linha_producao"
                              " having count(*) > 1",
      {{"1", "2"}}},
@@ -270,6 +310,19 @@ const ErrorCase kErrorCases[] = {
     {"ROWNUM is not run", "select 1 from dual where rownum = 1", 3001},
     {"CASE results of two types", "select case when 1 = 1 then 1 else 'x' end from dual", 932},
     {"date plus date", "select sysdate + sysdate from dual", 975},
+    {"numeric overflow in arithmetic", "select 1e125 * 10 from dual", 1426},
+    {"numeric overflow of a large product", "select 1e308 * 10 from dual", 1426},
+    {"number literal beyond Oracle's range", "select 1e126 from dual", 1426},
+    {"numeric overflow in a sum", "select sum(x) from (select 9e125 x from dual union all select 9e125 from dual)",
+     1426},
+    {"date beyond the year 9999",
+     "select count(*) from dual where to_date('31/12/9999', 'DD/MM/YYYY') + 1 > sysdate", 1841},
+    {"date before the year 1", "select count(*) from dual where to_date('01/01/0001', 'DD/MM/YYYY') - 1 < sysdate",
+     1841},
+    {"day not in the month", "select to_date('31/02/2024', 'DD/MM/YYYY') from dual", 1839},
+    {"day of month beyond 31", "select to_date('32/01/2024', 'DD/MM/YYYY') from dual", 1847},
+    {"group by expression does not group its columns",
+     "select codigo_empresa from orbex_fis.empresa group by mod(codigo_empresa, 2)", 979},
     {"insert with too few values", "insert into orbex_ven.ordem_venda values (1, 'x')", 947},
 };
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+
 #include "server/OracleError.h"
+#include "server/sql/Decimal.h"
 #include "server/sql/OracleValues.h"
 #include "tests/sql/SqlTestDb.h"
 
@@ -14,6 +18,60 @@ TEST(OracleValues, NumbersPrintAsOracle)
         {1e20, "100000000000000000000"}, {1.5e-7, ".00000015"}, {-123456.789, "-123456.789"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ(numberText(value), text) << value;
+}
+
+// Numbers stand for the decimal of 15 significant digits nearest to their double, at every
+// magnitude (the fast path and the text path of the conversion alike).
+TEST(OracleValues, NumbersAreFifteenDigitDecimals)
+{
+    const std::pair<double, double> cases[] = {
+        {0.1 + 0.2, 0.3}, {4.35 * 100, 435}, {1.1 * 1.1, 1.21}, {-(0.1 + 0.2), -0.3},
+        {0.1 * 3 * 1e-12, 3e-13}, {0.1 * 3 * 1e-20, 3e-21}, {0.1 * 3 * 1e40, 3e39},
+        {123456789012345678.0, 123456789012346000.0}, {9.9999999999999999e5, 1e6},
+        {1e-131, 0}, {-0.0, 0}, {9.99999999999999e125, 9.99999999999999e125}};
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(decimalNumber(value), expected) << value;
+        EXPECT_EQ(decimalNumber(decimalNumber(value)), decimalNumber(value)) << value;
+    }
+    for (double out : {1e126, -1e126, 1e308 * 10, std::nan("")})
+        EXPECT_THROW(decimalNumber(out), OracleError) << out;
+}
+
+TEST(OracleValues, RoundingWorksOnTheDecimalDigits)
+{
+    struct Case
+    {
+        double value;
+        int places;
+        double rounded, truncated;
+    };
+    const Case cases[] = {
+        {1.005, 2, 1.01, 1.0},      {0.285, 2, 0.29, 0.28},      {-1.005, 2, -1.01, -1.0},
+        {2.5, 0, 3, 2},             {-2.5, 0, -3, -2},           {1234.5678, -2, 1200, 1200},
+        {1250, -2, 1300, 1200},     {0.0004, 3, 0, 0},           {0.0005, 3, 0.001, 0},
+        {999.95, 1, 1000, 999.9},   {1e-20 * 5, 19, 1e-19, 0},   {5e20, -21, 1e21, 0},
+        {1.23, 400, 1.23, 1.23},    {1.23, -400, 0, 0},          {4.35 * 100, 0, 435, 435}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(roundDecimal(c.value, c.places, false), c.rounded) << c.value << " " << c.places;
+        EXPECT_EQ(roundDecimal(c.value, c.places, true), c.truncated) << c.value << " " << c.places;
+    }
+    EXPECT_EQ(floorDecimal(0.1 * 3 * 10), 3);
+    EXPECT_EQ(ceilDecimal(1.1 - 0.1), 1);
+    EXPECT_EQ(floorDecimal(-0.5), -1);
+    EXPECT_EQ(ceilDecimal(-0.5), 0);
+    EXPECT_EQ(modDecimal(0.3, 0.1), 0);
+    EXPECT_EQ(modDecimal(-7.5, 2), -1.5);
+    EXPECT_EQ(modDecimal(7, 0), 7);
+}
+
+TEST(OracleValues, FixedDecimalText)
+{
+    const std::tuple<double, int, const char*> cases[] = {
+        {0.285, 2, "0.29"}, {0.1, 20, "0.10000000000000000000"}, {2.5, 0, "3"}, {0, 2, "0.00"},
+        {1e20, 1, "100000000000000000000.0"}, {0.00005, 4, "0.0001"}, {0.00004, 4, "0.0000"},
+        {9.995, 2, "10.00"}, {-1.005, 2, "1.01"}};
+    for (const auto& [value, places, text] : cases)
+        EXPECT_EQ(fixedDecimalText(value, places), text) << value;
 }
 
 TEST(OracleValues, TextToNumber)
