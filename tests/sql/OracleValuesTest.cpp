@@ -107,7 +107,9 @@ TEST(OracleValues, ToDateReadsAsOracle)
         {"29/02/2024", "DD/MM/YYYY", "29/02/2024 00:00:00"},
         {"2024-03-01", "DD/MM/YYYY", "ORA-01861"},
         {"01/13/2024", "DD/MM/YYYY", "ORA-01843"},
-        {"30/02/2024", "DD/MM/YYYY", "ORA-01847"},
+        {"30/02/2024", "DD/MM/YYYY", "ORA-01839"}, // a day the month does not have
+        {"29/02/2023", "DD/MM/YYYY", "ORA-01839"}, {"32/01/2024", "DD/MM/YYYY", "ORA-01847"},
+        {"00/01/2024", "DD/MM/YYYY", "ORA-01847"},
         {"01/03/2024 10:00", "DD/MM/YYYY", "ORA-01830"},
         {"01/03/2024 25:00", "DD/MM/YYYY HH24:MI", "ORA-01850"},
         {"aa/03/2024", "DD/MM/YYYY", "ORA-01858"},
