@@ -51,8 +51,7 @@ bool readableByOthers(const QString& file)
     Q_UNUSED(file);
     return false; // the user's profile folder is private by its access list
 #else
-    const QFile::Permissions p = QFile::permissions(file);
-    return p & (QFile::ReadGroup | QFile::ReadOther);
+    return QFile::permissions(file).testAnyFlags(QFile::ReadGroup | QFile::ReadOther);
 #endif
 }
 

@@ -16,7 +16,7 @@ bool readableByOthers(const QString& file)
     Q_UNUSED(file);
     return false; // the user's profile folder is private by its access list
 #else
-    return QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther);
+    return QFile::permissions(file).testAnyFlags(QFile::ReadGroup | QFile::ReadOther);
 #endif
 }
 

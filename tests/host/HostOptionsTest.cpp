@@ -96,7 +96,6 @@ TEST(HostOptions, ThePasswordJoinsTheConnectionStringBraced)
 TEST(HostOptions, ASettingsFileWithAPasswordOthersMayReadIsRefused)
 {
     orbex::test::TempDir dir;
-    const QString file = dir.path("orbex-host.ini");
     const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
     struct Case
     {
@@ -114,8 +113,11 @@ TEST(HostOptions, ASettingsFileWithAPasswordOthersMayReadIsRefused)
         {"no password, others read", "database=\"DSN=orbex;UID=scott\"\n",
          owner | QFile::ReadOther, false},
     };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A file of its own per case: QSettings keeps what it read of a path.
+        const QString file = dir.path(QString("orbex-host-%1.ini").arg(++n));
         {
             QFile ini(file);
             ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));

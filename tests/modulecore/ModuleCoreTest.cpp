@@ -388,8 +388,11 @@ TEST(ModuleSettings, EnvironmentOverridesTheFile)
 TEST(ModuleSettings, AFileHoldingAPasswordThatOthersMayReadIsRefused)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("orbex-r210.ini"));
+    // A file of its own per case: QSettings keeps what it read of a path.
+    int files = 0;
+    QString file;
     auto write = [&](const QByteArray& text, QFile::Permissions permissions) {
+        file = dir.filePath(QStringLiteral("orbex-r210-%1.ini").arg(++files));
         QFile ini(file);
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write(text);
