@@ -30,6 +30,7 @@ struct Database::Private
     QString alias;
     QString driver = QStringLiteral("embedded");
     QStringList params;
+    std::function<void(Database&)> beforeConnect;
     std::function<void(Database&)> afterConnect;
     std::unique_ptr<Connection> connection;
     QList<Query*> dataSets;
@@ -125,6 +126,11 @@ QString Database::paramValue(const QString& name, bool* found) const
     return {};
 }
 
+void Database::setBeforeConnect(std::function<void(Database&)> handler)
+{
+    d->beforeConnect = std::move(handler);
+}
+
 void Database::setAfterConnect(std::function<void(Database&)> handler)
 {
     d->afterConnect = std::move(handler);
@@ -162,6 +168,8 @@ void Database::open()
         throw DatabaseError(QStringLiteral("A conexão já está sendo aberta."));
     d->connecting = true;
     try {
+        if (d->beforeConnect)
+            d->beforeConnect(*this);
         d->connection = openConnection(d->driver, *this);
     } catch (...) {
         d->connecting = false;

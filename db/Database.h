@@ -42,6 +42,9 @@ public:
     void setParamsText(const QString& text); // lines separated by CR LF or LF
     QString paramValue(const QString& name, bool* found = nullptr) const;
 
+    // Runs before the connection opens a session by itself; a failure inside it stops the
+    // opening (nothing is opened) and propagates to whatever asked for the connection.
+    void setBeforeConnect(std::function<void(Database&)> handler);
     // Runs after the connection opened by itself, and only then (never on an adopted handle).
     // A failure inside it propagates to whatever opened the connection.
     void setAfterConnect(std::function<void(Database&)> handler);

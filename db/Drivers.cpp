@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 #include "db/DatabaseError.h"
+#include "server/Session.h"
 
 namespace orbex::db {
 
@@ -25,11 +26,20 @@ bool isDriver(const QString& driver, const char* name)
 
 std::unique_ptr<Connection> adoptConnection(const QString& driver, void* handle)
 {
-    if (isDriver(driver, "embedded"))
+    if (!isDriver(driver, "embedded") && !isDriver(driver, "odbc"))
+        unknownDriver(driver);
+    // The handle tells what it is, whatever driver the settings name for an own session: the
+    // embedded server knows its open sessions, and the ODBC driver manager checks its own
+    // handles without reading through a pointer it did not hand out. Nothing else is adopted.
+    if (server::Session::isLive(handle))
         return adoptEmbedded(handle);
-    if (isDriver(driver, "odbc"))
+    try {
         return adoptOdbc(handle);
-    unknownDriver(driver);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(QStringLiteral(
+            "A conexão recebida não é uma sessão aberta do servidor Orbex embutido nem uma "
+            "conexão ODBC aberta. Resposta do ODBC: %1").arg(e.message()));
+    }
 }
 
 std::unique_ptr<Connection> openConnection(const QString& driver, const Database& database)

@@ -177,6 +177,10 @@ EmbeddedSessionOpener setEmbeddedSessionOpener(EmbeddedSessionOpener opener)
 
 std::unique_ptr<Connection> adoptEmbedded(void* handle)
 {
+    // Only a session the server knows to be open: anything else would be read as one.
+    if (!server::Session::isLive(handle))
+        throw DatabaseError(QStringLiteral(
+            "A conexão recebida não é uma sessão aberta do servidor Orbex embutido."));
     return std::make_unique<EmbeddedConnection>(static_cast<server::Session*>(handle));
 }
 

@@ -17,7 +17,12 @@ std::exception_ptr* g_exitFailure = nullptr;
 ExitHandler::ExitHandler(QWidget* control, std::function<void()> handler)
     : QObject(control), m_control(control), m_handler(std::move(handler))
 {
-    control->installEventFilter(this);
+    // The focus-out event reaches a watcher before the control has checked its value, so a
+    // control that may keep the focus is followed by its own word instead.
+    if (control->metaObject()->indexOfSignal("OnExit()") >= 0)
+        connect(control, SIGNAL(OnExit()), this, SLOT(controlLeft()));
+    else
+        control->installEventFilter(this);
 }
 
 bool ExitHandler::eventFilter(QObject* watched, QEvent* event)
@@ -29,19 +34,24 @@ bool ExitHandler::eventFilter(QObject* watched, QEvent* event)
         case Qt::MenuBarFocusReason:
             break;
         default:
-            if (g_exitFailure) {
-                try {
-                    m_handler();
-                } catch (...) {
-                    if (!*g_exitFailure)
-                        *g_exitFailure = std::current_exception();
-                }
-            } else {
-                ui::runGuarded(m_control, m_handler);
-            }
+            controlLeft();
         }
     }
     return false;
+}
+
+void ExitHandler::controlLeft()
+{
+    if (g_exitFailure) {
+        try {
+            m_handler();
+        } catch (...) {
+            if (!*g_exitFailure)
+                *g_exitFailure = std::current_exception();
+        }
+    } else {
+        ui::runGuarded(m_control, m_handler);
+    }
 }
 
 void leaveFocusedControl(QWidget* window)

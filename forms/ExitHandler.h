@@ -12,8 +12,10 @@ namespace orbex::forms {
 // Runs a control's exit handling (`edtOrdemProducaoExit` and the like) each time the focus
 // leaves it for another control of its window or for none (the report window base takes
 // the focus away before a command). Focus lost because another window came up (a message
-// box, a search dialog) or a menu opened is not an exit. The handler runs through
-// ui::runGuarded. The control owns the watcher.
+// box, a search dialog) or a menu opened is not an exit. A control that decides itself when
+// it is left (a numeric box whose range check keeps the focus) announces it with its own
+// OnExit() signal: the handler then follows that signal, so it never runs while the focus
+// stays. The handler runs through ui::runGuarded. The control owns the watcher.
 class ExitHandler : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void controlLeft();
 
 private:
     QWidget* m_control;

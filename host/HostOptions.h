@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSettings;
+
 namespace orbex::host {
 
 // What orbex-host was asked to do: the command line over the settings file.
@@ -27,12 +29,24 @@ struct ParseResult
     QString error; // Portuguese message for the user; empty when the line was understood
 };
 
+// The settings file's values. A file that holds a password is refused (an error, no values)
+// when other users of the machine may read it.
+ParseResult readSettings(const QSettings& settings);
+
 // Parses the arguments (without the program name) over `defaults` (read from the settings).
+// A connection string with a password is refused: a command line is seen by every user.
 ParseResult parseArguments(const QStringList& arguments, const HostOptions& defaults);
 
 // A text with '=' is an ODBC connection string ("DSN=orbex;UID=scott"), anything else the
 // file of an embedded database.
 bool isConnectionString(const QString& database);
+
+// Whether an ODBC connection string carries a password (PWD or PASSWORD, any case).
+bool holdsPassword(const QString& connection);
+
+// The connection string with PWD added, braced when the password could otherwise add or end
+// attributes; an empty password adds nothing.
+QString withPassword(const QString& connection, const QString& password);
 
 QString usage();
 

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -25,25 +28,10 @@ using namespace orbex::host;
 
 namespace {
 
-HostOptions settingsDefaults(const QSettings& settings)
-{
-    HostOptions o;
-    o.database = settings.value(QStringLiteral("database")).toString();
-    o.user = settings.value(QStringLiteral("user")).toString();
-    o.language = settings.value(QStringLiteral("language"), 1).toInt();
-    if (o.language < 1 || o.language > 3)
-        o.language = 1;
-    o.company = settings.value(QStringLiteral("company"), 1).toDouble();
-    o.modulePath = settings.value(QStringLiteral("module")).toString();
-    if (isConnectionString(o.database)) {
-        o.odbcConnection = o.database;
-        o.database.clear();
-    }
-    return o;
-}
-
 int fail(const QString& message, bool quiet)
 {
+    // Before the application object exists only the terminal can be told.
+    quiet = quiet || !qApp;
     std::fprintf(stderr, "orbex-host: %s\n", message.toLocal8Bit().constData());
     if (!quiet)
         QMessageBox::critical(nullptr, QStringLiteral("Orbex"), message);
@@ -72,25 +60,56 @@ QWidget* visibleR210Window()
     return nullptr;
 }
 
+// The password of an ODBC login: ORBEX_PASSWORD, or asked for in a dialog (never taken from
+// the command line). Empty when the user cancels.
+std::optional<QString> odbcPassword(const QString& connection, bool quiet)
+{
+    if (qEnvironmentVariableIsSet("ORBEX_PASSWORD"))
+        return qEnvironmentVariable("ORBEX_PASSWORD");
+    if (quiet)
+        return QString(); // screenshots run unattended: no dialog
+    bool ok = false;
+    const QString password = QInputDialog::getText(
+        nullptr, QStringLiteral("Orbex"),
+        QStringLiteral("Senha do banco de dados (%1):").arg(connection), QLineEdit::Password,
+        QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return password;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Orbex"));
-    QApplication::setApplicationName(QStringLiteral("orbex-host"));
-
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orbex"),
-                       QStringLiteral("orbex-host"));
-    const ParseResult parsed = parseArguments(app.arguments().mid(1), settingsDefaults(settings));
+    // Options and their errors come first: they need no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orbex"),
+                             QStringLiteral("orbex-host"));
+    const ParseResult fromSettings = readSettings(settings);
+    ParseResult parsed = parseArguments(arguments, fromSettings.options);
     if (parsed.options.help) {
         std::fputs(usage().toLocal8Bit().constData(), stdout);
         return 0;
     }
-    const bool quiet = !parsed.options.screenshotDir.isEmpty();
     if (!parsed.error.isEmpty())
         return fail(parsed.error + QLatin1Char('\n') + usage(), true);
-    const HostOptions& options = parsed.options;
+    if (!fromSettings.error.isEmpty())
+        return fail(fromSettings.error, true);
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Orbex"));
+    QApplication::setApplicationName(QStringLiteral("orbex-host"));
+    const bool quiet = !parsed.options.screenshotDir.isEmpty();
+    HostOptions& options = parsed.options;
+    if (!options.odbcConnection.isEmpty() && !holdsPassword(options.odbcConnection)) {
+        const std::optional<QString> password = odbcPassword(options.odbcConnection, quiet);
+        if (!password)
+            return fail(QStringLiteral("Nenhuma senha informada: o orbex-host não entrou."), true);
+        options.odbcConnection = withPassword(options.odbcConnection, *password);
+    }
 
     // The host's own login.
     std::unique_ptr<HostSession> session;

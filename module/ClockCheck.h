@@ -13,6 +13,15 @@ inline bool relogioMuitoDiferente(DateTime servidor, DateTime local)
     return servidor - kToleranciaRelogio > local || servidor + kToleranciaRelogio < local;
 }
 
+// The same for a server clock read between two reads of the local clock: it differs only
+// when it is too far from every local instant of that span, so that where a second begins
+// during the query never decides the outcome.
+inline bool relogioMuitoDiferente(DateTime servidor, DateTime localAntes, DateTime localDepois)
+{
+    return servidor - kToleranciaRelogio > localDepois
+        || servidor + kToleranciaRelogio < localAntes;
+}
+
 // This computer's clock at the server clock's resolution (whole seconds), so that a
 // server exactly 3 hours away compares as exactly 3 hours.
 DateTime agoraAoSegundo();

@@ -85,7 +85,10 @@ void abreRControleAmostra(bool modal)
     F_RControleAmostra = window.get();
 
     // 2. Both clocks, whatever the mode: a broken connection fails the call either way (the
-    // window, never shown, is freed with the failure).
+    // window, never shown, is freed with the failure). The local clock is read on both sides
+    // of the server's, so that a second beginning during the query is not counted against
+    // the server.
+    const DateTime localAntes = agoraAoSegundo();
     const DateTime servidor = dataHoraServidor();
     const DateTime local = agoraAoSegundo();
 
@@ -96,7 +99,7 @@ void abreRControleAmostra(bool modal)
     }
 
     // 3. Modal: compare, then show or warn; the window is freed in both cases.
-    if (relogioMuitoDiferente(servidor, local)) {
+    if (relogioMuitoDiferente(servidor, localAntes, local)) {
         mostraAviso(
             QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         return;

@@ -141,9 +141,16 @@ void Report::printToDevices()
     } else if (m_deviceType.compare(QLatin1String("PDFFile"), Qt::CaseInsensitive) == 0) {
         if (m_textFileName.isEmpty())
             throw ReportError(QStringLiteral("Não foi informado o arquivo PDF do relatório."));
+        // The events run between pages may delete this report (its window closed): only
+        // what is held here, never a member, is read once the pages are made.
+        QPointer<Report> alive(this);
+        const QString fileName = m_textFileName;
         generatePages(!viewers().isEmpty());
-        if (m_doc && m_doc->complete)
-            writePdf(*m_doc, m_textFileName);
+        if (!alive)
+            return;
+        const std::shared_ptr<const Document> document = m_doc;
+        if (document && document->complete)
+            writePdf(*document, fileName);
     } else {
         generatePages(!viewers().isEmpty());
     }

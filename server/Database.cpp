@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "server/PasswordHash.h"
+#include "server/PrivateFile.h"
 
 // The schema files are compiled into this library as Qt resources (outside any namespace,
 // as the resource's initialiser is a global function).
@@ -101,14 +102,19 @@ std::optional<std::string> rolePasswordHash(sqlite3* db)
 void createDatabase(const std::string& file, const std::optional<std::string>& rolePassword)
 {
     std::error_code ec;
-    if (std::filesystem::exists(file, ec))
+    if (std::filesystem::exists(file, ec) || std::filesystem::is_symlink(file, ec))
         throw std::runtime_error("file already exists: " + file);
+    // The embedded server has no accounts: the file's permissions are all that keeps other
+    // users of the machine out. SQLite gives the -wal and -shm files the permissions of the
+    // database file, so an owner-only file keeps them owner-only too.
+    createPrivateFile(file);
 
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE,
                         nullptr) != SQLITE_OK) {
         std::string text = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
+        std::filesystem::remove(file, ec);
         throw std::runtime_error("cannot create " + file + ": " + text);
     }
     try {

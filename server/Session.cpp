@@ -1,5 +1,8 @@
 #include "server/Session.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include <sqlite3.h>
 
 #include "server/Database.h"
@@ -17,7 +20,44 @@ void run(sqlite3* db, const char* sql)
         throw oracleErrorFrom(db, rc);
 }
 
+// The sessions alive in this process. Never destroyed, so that a session ending during the
+// process's exit still finds it.
+struct LiveSessions
+{
+    std::mutex mutex;
+    std::unordered_set<const void*> sessions;
+};
+
+LiveSessions& liveSessions()
+{
+    static auto* live = new LiveSessions;
+    return *live;
+}
+
 } // namespace
+
+Session::Session()
+{
+    LiveSessions& live = liveSessions();
+    const std::lock_guard lock(live.mutex);
+    live.sessions.insert(static_cast<const void*>(this));
+}
+
+Session::~Session()
+{
+    LiveSessions& live = liveSessions();
+    const std::lock_guard lock(live.mutex);
+    live.sessions.erase(static_cast<const void*>(this));
+}
+
+bool Session::isLive(const void* handle)
+{
+    if (!handle)
+        return false;
+    LiveSessions& live = liveSessions();
+    const std::lock_guard lock(live.mutex);
+    return live.sessions.count(handle) != 0;
+}
 
 std::unique_ptr<Session> Session::open(const std::string& databaseFile,
                                        const SessionOptions& options)

@@ -27,7 +27,14 @@ public:
     // Opens an existing database file. Throws OracleError.
     static std::unique_ptr<Session> open(const std::string& databaseFile,
                                          const SessionOptions& options);
-    virtual ~Session() = default;
+    virtual ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Whether `handle` is a session of this server that is open now. A handle that was never
+    // a session, or whose session has gone, is not: the module adopts a handed-over pointer
+    // as a session only when this says so, without ever reading through it.
+    static bool isLive(const void* handle);
 
     // Oracle-dialect text in; throws OracleError for a statement the server cannot run.
     // The translation is made once per text and kept by the session. A statement must not
@@ -51,6 +58,10 @@ public:
     virtual void commit();
     virtual void rollback();
     bool inTransaction();
+
+protected:
+    // Every session, of whatever kind, is known to the server from here until its end.
+    Session();
 };
 
 } // namespace orbex::server

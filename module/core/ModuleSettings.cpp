@@ -1,11 +1,26 @@
 #include "module/core/ModuleSettings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
 namespace orbex {
+
+namespace {
+
+bool readableByOthers(const QString& file)
+{
+#ifdef _WIN32
+    Q_UNUSED(file);
+    return false; // the user's profile folder is private by its access list
+#else
+    return QFile::permissions(file).testAnyFlags(QFile::ReadGroup | QFile::ReadOther);
+#endif
+}
+
+} // namespace
 
 QString ModuleSettings::defaultFile(const QProcessEnvironment& env)
 {
@@ -26,6 +41,17 @@ ModuleSettings ModuleSettings::load(const QString& file, const QProcessEnvironme
 {
     ModuleSettings settings;
     if (!file.isEmpty() && QFileInfo::exists(file)) {
+        QSettings ini(file, QSettings::IniFormat);
+        if ((ini.contains(QStringLiteral("database/password"))
+             || ini.contains(QStringLiteral("role/password")))
+            && readableByOthers(file)) {
+            settings.refusal = QStringLiteral(
+                "O arquivo de configuração do módulo %1 guarda uma senha e pode ser lido por "
+                "outros usuários; ele foi recusado. Deixe-o legível só pelo dono "
+                "(chmod 600 %1).").arg(file);
+        }
+    }
+    if (settings.refusal.isEmpty() && !file.isEmpty() && QFileInfo::exists(file)) {
         QSettings ini(file, QSettings::IniFormat);
         settings.driver = ini.value(QStringLiteral("database/driver"), settings.driver).toString();
         settings.serverName = ini.value(QStringLiteral("database/server_name")).toString();

@@ -32,7 +32,10 @@ private:
 //   [database] driver, server_name, user_name, password  <- ORBEX_DB_DRIVER, ORBEX_SERVER_NAME,
 //                                                          ORBEX_USER_NAME, ORBEX_PASSWORD
 //   [role] password                                      <- ORBEX_ROLE_PASSWORD
-// Nothing is built in: a value that is not configured stays empty.
+// Nothing is built in: a value that is not configured stays empty. A file that holds a
+// password while other users of the machine may read it is refused whole, as ssh refuses a
+// key others can read: none of its values is taken and `refusal` says why (the environment
+// still counts).
 struct ModuleSettings
 {
     QString driver = QStringLiteral("embedded");
@@ -40,6 +43,7 @@ struct ModuleSettings
     QString userName;
     SecretText password;
     SecretText rolePassword;
+    QString refusal; // Portuguese; empty when the file was taken (or there is none)
 
     static QString
     defaultFile(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());

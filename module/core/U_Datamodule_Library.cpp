@@ -58,6 +58,14 @@ TDataModule_Library::TDataModule_Library(const ModuleSettings& settings, QObject
             line += m_settings.password.reveal();
     }
     Database1->setParams(params);
+    // A settings file refused for its permissions: a session of the module's own must say
+    // why instead of failing for the values that were not taken.
+    if (!m_settings.refusal.isEmpty()) {
+        qWarning("%s", qPrintable(m_settings.refusal));
+        Database1->setBeforeConnect([this](db::Database&) {
+            throw db::DatabaseError(m_settings.refusal);
+        });
+    }
     Database1->setAfterConnect([this](db::Database& sender) { Database1AfterConnect(sender); });
 }
 

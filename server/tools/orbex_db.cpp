@@ -21,6 +21,7 @@
 #include "server/Demo.h"
 #include "server/OracleDate.h"
 #include "server/OracleError.h"
+#include "server/PrivateFile.h"
 #include "server/ScriptSplitter.h"
 #include "server/Session.h"
 
@@ -281,12 +282,32 @@ int runDemo(Arguments& args)
     options.rolePassword = rolePassword(args);
     args.finish();
 
+    // Where a generated role password will go is checked first, so that a demo of an hour is
+    // not made for nothing; it is written only when the demo is complete.
+    const std::string secretFile = file + ".role-password";
+    if (!options.rolePassword)
+        checkReplaceable(secretFile);
+
     const auto started = std::chrono::steady_clock::now();
     const DemoSummary s = createDemoDatabase(file, options, [](const std::string& note) {
         std::cerr << "orbex-db: " << note << "\n";
     });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now()
                                                          - started).count();
+    if (s.rolePasswordGenerated) {
+        // Kept out of the terminal (and of any log that captures it): a file only its owner
+        // reads, beside the database.
+        try {
+            writePrivateFile(secretFile, s.rolePassword + "\n");
+        } catch (...) {
+            // A demo whose role password is lost is of no use: nothing is kept.
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+            std::filesystem::remove(file + "-wal", ec);
+            std::filesystem::remove(file + "-shm", ec);
+            throw;
+        }
+    }
     std::cout << "created " << file << " in " << seconds << " s\n"
               << "  companies " << s.companies << ", lines " << s.lines << ", products "
               << s.products << ", sales orders " << s.salesOrders << "\n"
@@ -295,25 +316,11 @@ int runDemo(Arguments& args)
               << "  production days " << formatDateTime(s.firstDay).substr(0, 10) << " to "
               << formatDateTime(s.lastDay).substr(0, 10) << "\n"
               << "  users ORBEX and DEMO see companies 1 and 2, CONSULTA company 1\n";
-    if (s.rolePasswordGenerated) {
-        // Kept out of the terminal (and of any log that captures it): a file only its owner
-        // reads, beside the database.
-        const std::string secretFile = file + ".role-password";
-        {
-            std::ofstream out(secretFile, std::ios::trunc);
-            out << s.rolePassword << "\n";
-            if (!out)
-                throw std::runtime_error("cannot write " + secretFile);
-        }
-        std::error_code ec;
-        std::filesystem::permissions(secretFile, std::filesystem::perms::owner_read
-                                                     | std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::replace, ec);
+    if (s.rolePasswordGenerated)
         std::cout << "  role ORBEX_USER password: generated, written to " << secretFile
                   << " (readable by its owner only)\n";
-    } else {
+    else
         std::cout << "  role ORBEX_USER password: the one given\n";
-    }
     return 0;
 }
 

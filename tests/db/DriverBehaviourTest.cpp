@@ -1,6 +1,9 @@
 // Behaviour of Database and Query that both drivers share, run once per driver: the embedded
 // one (over the test double of the server) and ODBC (through unixODBC and the SQLite ODBC
 // driver).
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <sql.h>
@@ -485,6 +488,63 @@ TEST(OdbcDriver, AHandleWithoutAConnectionIsRefused)
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
+
+// What a handed-over handle is decides how it is adopted, whatever driver the connection
+// names for a session of its own: a live embedded session, an ODBC connection, or nothing.
+class HandleKind : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HandleKind, EachDriverSettingAdoptsWhatTheHandleIs)
+{
+    for (const char* kind : {"embedded", "odbc"}) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<Backend> backend = Backend::create(QString::fromLatin1(kind));
+        backend->otherSideExec("insert into items (id, name) values (7, 'sete')");
+        Database db;
+        db.setAliasName(QStringLiteral("handle_kind"));
+        db.setDriverName(QString::fromLatin1(GetParam()));
+        db.setHandle(backend->otherSideHandle());
+        EXPECT_TRUE(db.isAdopted());
+        Query q;
+        q.setDatabaseName(QStringLiteral("handle_kind"));
+        q.setSql({QStringLiteral("select name from items where id = 7")});
+        q.open();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("sete"));
+    }
+}
+
+TEST_P(HandleKind, WhatIsNeitherASessionNorAnOdbcConnectionIsRefusedUntouched)
+{
+    // A block of zeros: read as a session it would crash the process.
+    std::vector<std::byte> zeros(4096);
+    // A session that has ended: its address is no longer a session.
+    void* closed = nullptr;
+    {
+        std::unique_ptr<Backend> backend = Backend::create(QStringLiteral("embedded"));
+        closed = backend->otherSideHandle();
+    }
+    for (void* handle : {static_cast<void*>(zeros.data()), closed}) {
+        Database db;
+        db.setDriverName(QString::fromLatin1(GetParam()));
+        try {
+            db.setHandle(handle);
+            ADD_FAILURE() << "adopted";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral(
+                "A conexão recebida não é uma sessão aberta do servidor Orbex embutido nem uma "
+                "conexão ODBC aberta.")))
+                << e.message().toStdString();
+        }
+        EXPECT_FALSE(db.isConnected());
+        EXPECT_EQ(db.handle(), nullptr);
+    }
+    EXPECT_TRUE(std::all_of(zeros.begin(), zeros.end(),
+                            [](std::byte b) { return b == std::byte{0}; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, HandleKind, ::testing::Values("embedded", "odbc"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverBehaviour, ::testing::Values("embedded", "odbc"),
                          [](const ::testing::TestParamInfo<const char*>& info) {

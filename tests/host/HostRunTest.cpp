@@ -20,10 +20,14 @@ struct HostRun
 };
 
 HostRun runHost(const QString& program, const QStringList& arguments, const TempDir& home,
-            const QString& platform)
+            const QString& platform, bool display = true)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!display) {
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+    }
     // A fresh machine: no settings and no demo database yet.
     env.insert("XDG_DATA_HOME", home.path("data"));
     env.insert("XDG_CONFIG_HOME", home.path("config"));
@@ -82,4 +86,18 @@ TEST(OrbexHost, RealWindowsUnderXvfb)
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     expectNotBlank(home.path("shots/host.png"), 300, 200);
     expectNotBlank(home.path("shots/r210.png"), 300, 150);
+}
+
+TEST(OrbexHost, OptionsAndTheirErrorsNeedNoDisplay)
+{
+    TempDir home;
+    // The platform a desktop uses, with no display to open: only a window would need one.
+    const HostRun help = runHost(ORBEX_HOST, {"--help"}, home, "xcb", false);
+    EXPECT_EQ(help.exitCode, 0) << help.output.toStdString();
+    EXPECT_TRUE(help.output.startsWith("Uso: orbex-host")) << help.output.toStdString();
+
+    const HostRun wrong = runHost(ORBEX_HOST, {"--language", "9"}, home, "xcb", false);
+    EXPECT_EQ(wrong.exitCode, 1) << wrong.output.toStdString();
+    EXPECT_TRUE(wrong.output.contains("Idioma inválido: 9")) << wrong.output.toStdString();
+    EXPECT_TRUE(wrong.output.contains("Uso: orbex-host")) << wrong.output.toStdString();
 }

@@ -1,15 +1,30 @@
 // The module loaded as the host loads it (dlopen), driven through its exports; the test
 // writes the session rows through its own session on the embedded server.
 
+#include <cstddef>
+#include <stdexcept>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include "tests/module/ModuleFixture.h"
 
 using namespace orbex::test;
+
+// The SQLite ODBC driver keeps a few blocks of every connection until the process ends; they
+// are the driver's. (Read by sanitizer builds only.)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libsqlite3odbc\n";
+}
 
 namespace {
 
@@ -25,6 +40,73 @@ QString className(const QString& reference)
                                               : QStringLiteral("T") + reference.section('_', 0, 0) +
                                                     '_' + reference.section('_', 1);
 }
+
+const QString kNotASession = QStringLiteral(
+    "A conexão recebida não é uma sessão aberta do servidor Orbex embutido nem uma conexão "
+    "ODBC aberta.");
+
+// The driver manager reads where its configuration is once, at its first use in the process
+// (already a DBSync with a handle it does not know asks it): set it up before any test runs.
+struct OdbcConfiguration
+{
+    QTemporaryDir dir;
+    OdbcConfiguration()
+    {
+        QFile inst(dir.filePath("odbcinst.ini"));
+        inst.open(QIODevice::WriteOnly);
+        inst.write("[SQLite3 Orbex]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
+                   "DontDLClose=1\n");
+        inst.close();
+        qputenv("ODBCSYSINI", dir.path().toUtf8());
+        qputenv("ODBCINSTINI", "odbcinst.ini");
+        qputenv("ODBCINI", dir.filePath("odbc.ini").toUtf8());
+    }
+};
+OdbcConfiguration& odbcConfiguration()
+{
+    static OdbcConfiguration configuration;
+    return configuration;
+}
+const bool odbcConfigured = (odbcConfiguration(), true);
+
+// A host's ODBC login: the SQLite ODBC driver on a scratch file.
+class OdbcLogin
+{
+public:
+    OdbcLogin()
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        QByteArray connect = "DRIVER={SQLite3 Orbex};Database=" +
+                             m_dir.filePath("host.db").toUtf8() + ";";
+        if (!SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr,
+                                            reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
+                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
+            throw std::runtime_error("the test cannot log in through ODBC");
+    }
+    ~OdbcLogin()
+    {
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    void* handle() const { return m_dbc; }
+    void exec(const char* sql)
+    {
+        SQLHSTMT stmt = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        const SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS);
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+            throw std::runtime_error(std::string("ODBC statement failed: ") + sql);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    SQLHENV m_env = nullptr;
+    SQLHDBC m_dbc = nullptr;
+};
 
 } // namespace
 
@@ -170,6 +252,54 @@ TEST(SessionHandover, ANullHandleFailsAndLeavesTheConnectionWithoutHandle)
     EXPECT_EQ(s.value("errorHandler"), "1"); // installed before the handle is taken
     EXPECT_EQ(s.value("language"), "1");
     EXPECT_EQ(f.sessionRowNames(), QStringList{"*BDE*LANGUAGE"}); // nothing read
+}
+
+TEST(SessionHandover, WhatIsNoOpenSessionFailsDBSyncWithAClearMessage)
+{
+    ModuleFixture f;
+    f.insertRow("*BDE*LANGUAGE", "3", 1);
+    std::vector<std::byte> zeros(4096); // read as a session, it would end the host
+    std::unique_ptr<orbex::server::Session> ended = f.openSession(0);
+    void* closed = ended.get();
+    ended.reset();
+    for (void* handle : {static_cast<void*>(zeros.data()), closed}) {
+        try {
+            f.module().dbSync(handle);
+            ADD_FAILURE() << "DBSync accepted what is no session";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(kNotASession)) << e.what();
+        }
+        const ModuleState s = f.state();
+        EXPECT_EQ(s.value("handle"), "0");
+        EXPECT_EQ(s.value("language"), "1");
+    }
+    EXPECT_EQ(f.sessionRowNames(), QStringList{"*BDE*LANGUAGE"}); // nothing read
+
+    // The module still takes a real session afterwards.
+    f.module().dbSync(&f.session());
+    EXPECT_EQ(f.state().value("language"), "3");
+}
+
+TEST(SessionHandover, AnOdbcHandleGoesToOdbcUnderTheDefaultSettings)
+{
+    ModuleFixture f; // the driver setting is the default, embedded
+    OdbcLogin host;
+    host.exec("attach database ':memory:' as orbex");
+    host.exec("create table orbex.orbex_session (name varchar(80), c_value varchar(80), "
+              "n_value integer)");
+    host.exec("insert into orbex.orbex_session values ('*BDE*LANGUAGE', '3', 1)");
+    // The rows are read through the ODBC connection; SQLite, standing in for the server
+    // here, knows no DELETE without FROM, so the handover stops at the deletion with the
+    // server's own text, as on any server failure at that step.
+    try {
+        f.module().dbSync(host.handle());
+        ADD_FAILURE() << "SQLite accepted the Oracle DELETE";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("syntax error")) << e.what();
+    }
+    const ModuleState s = f.state();
+    EXPECT_EQ(s.value("handle"), "1");
+    EXPECT_EQ(s.value("adopted"), "1");
 }
 
 TEST(SessionHandover, AMissingTableFailsAndKeepsTheHandleListAndLanguage)

@@ -51,3 +51,31 @@ TEST(RelogioMuitoDiferente, ThreeHoursEitherWayStillPasses)
     EXPECT_FALSE(relogioMuitoDiferente(46000.5 + 0.125, 46000.5));
     EXPECT_FALSE(relogioMuitoDiferente(46000.5 - 0.125, 46000.5));
 }
+
+TEST(RelogioMuitoDiferente, TheServerIsComparedWithTheLocalClockAroundItsRead)
+{
+    // The server's clock is read between two reads of the local clock, and a second may
+    // begin between them: the server then counts against the whole span, so that where the
+    // seconds fall never turns 3 hours into 3 hours and a second.
+    const qint64 read = qint64(46000) * 86400 + 12 * 3600 + 34 * 60 + 56;
+    auto at = [](qint64 seconds) { return double(seconds) / 86400.0; };
+    const struct
+    {
+        const char* name;
+        qint64 server, before, after;
+        bool differs;
+    } cases[] = {
+        {"3 h behind, a second begins after the server's read", read - 3 * 3600, read, read + 1,
+         false},
+        {"3 h ahead, a second begins before the server's read", read + 3 * 3600, read - 1, read,
+         false},
+        {"3 h ahead, a second begins after the server's read", read + 3 * 3600, read, read + 1,
+         false},
+        {"3 h 1 s behind the earlier read", read - 3 * 3600 - 1, read, read + 1, true},
+        {"3 h 1 s ahead of the later read", read + 3 * 3600 + 1, read - 1, read, true},
+        {"3 h 1 min behind, within one second", read - 3 * 3600 - 60, read, read, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(relogioMuitoDiferente(at(c.server), at(c.before), at(c.after)), c.differs)
+            << c.name;
+}

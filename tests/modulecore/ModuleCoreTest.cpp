@@ -352,6 +352,7 @@ TEST(ModuleSettings, EnvironmentOverridesTheFile)
         ini.write(
             "[database]\ndriver=odbc\nserver_name=ARQUIVO\nuser_name=do_arquivo\npassword=p1\n"
             "[role]\npassword=r1\n");
+        ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner); // it holds passwords
     }
     QProcessEnvironment none;
     const ModuleSettings fromFile = ModuleSettings::load(file, none);
@@ -382,5 +383,73 @@ TEST(ModuleSettings, EnvironmentOverridesTheFile)
     EXPECT_EQ(ModuleSettings::defaultFile(pointed), file);
     EXPECT_TRUE(ModuleSettings::defaultFile(none).endsWith(QLatin1String("Orbex/orbex-r210.ini")));
 }
+
+#ifndef _WIN32
+TEST(ModuleSettings, AFileHoldingAPasswordThatOthersMayReadIsRefused)
+{
+    QTemporaryDir dir;
+    // A file of its own per case: QSettings keeps what it read of a path.
+    int files = 0;
+    QString file;
+    auto write = [&](const QByteArray& text, QFile::Permissions permissions) {
+        file = dir.filePath(QStringLiteral("orbex-r210-%1.ini").arg(++files));
+        QFile ini(file);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(text);
+        ini.close();
+        ASSERT_TRUE(ini.setPermissions(permissions));
+    };
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    const QByteArray withPassword =
+        "[database]\nserver_name=/dados/orbex.db\nuser_name=ana\npassword=p1\n"
+        "[role]\npassword=r1\n";
+    const QProcessEnvironment none;
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        QFile::Permissions permissions;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"others read", withPassword, owner | QFile::ReadOther, true},
+        {"group reads", withPassword, owner | QFile::ReadGroup, true},
+        {"owner only", withPassword, owner, false},
+        {"no password, others read",
+         "[database]\nserver_name=/dados/orbex.db\n", owner | QFile::ReadOther, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.text, c.permissions);
+        const ModuleSettings s = ModuleSettings::load(file, none);
+        // A refused file gives nothing at all, as a key that others could read gives no
+        // login; the data module tells why when it needs a session of its own.
+        EXPECT_EQ(s.serverName.isEmpty(), c.refused);
+        EXPECT_EQ(s.password.isSet(), c.refused ? false : c.text.contains("password"));
+        EXPECT_EQ(s.rolePassword.isSet(), c.refused ? false : c.text.contains("[role]"));
+        TDataModule_Library dataModule(s);
+        db::Query query;
+        query.setDatabaseName(QStringLiteral("Data_Base"));
+        query.setSql({QStringLiteral("SELECT SYSDATE FROM DUAL")});
+        try {
+            query.open();
+            ADD_FAILURE() << "there is no database to open";
+        } catch (const db::DatabaseError& e) {
+            EXPECT_EQ(e.message().contains(QStringLiteral("pode ser lido por outros usuários")),
+                      c.refused)
+                << e.message().toStdString();
+            if (c.refused)
+                EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+        }
+        EXPECT_FALSE(dataModule.Database1->isConnected());
+    }
+
+    // The environment still gives what it gives.
+    write(withPassword, owner | QFile::ReadOther);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("ORBEX_PASSWORD"), QStringLiteral("p2"));
+    EXPECT_EQ(ModuleSettings::load(file, env).password.reveal(), QStringLiteral("p2"));
+}
+#endif
 
 } // namespace

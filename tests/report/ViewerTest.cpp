@@ -7,12 +7,15 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QFile>
 #include <QTreeWidget>
 
 #include "report/Report.h"
 #include "report/Viewer.h"
 #include "tests/report/QtPrinters.h"
 #include "tests/report/SampleReport.h"
+#include "tests/support/TempDir.h"
 #include "ui/ScriptedUiServices.h"
 
 using namespace orbex::report;
@@ -238,6 +241,29 @@ TEST_F(ViewerTest, DestroyingTheReportDetachesTheViewer)
     EXPECT_EQ(viewer.report(), nullptr);
     viewer.nextPage(); // nothing to show, nothing breaks
     viewer.print();
+}
+
+TEST_F(ViewerTest, AReportDeletedWhileItsPagesAreMadeForAFileWritesNothing)
+{
+    orbex::test::TempDir dir;
+    const QString pdf = dir.path(QStringLiteral("r.pdf"));
+    auto* other = new Report;
+    sample::buildLayout(other->definition());
+    MemoryPipeline rows;
+    sample::fillRows(rows, 3000, 40);
+    other->setPipeline(&rows);
+    other->setDeviceType(QStringLiteral("PDFFile"));
+    other->setTextFileName(pdf);
+    viewer.setReport(other);
+    // The window that owns the report closes while the pages are being made: the report goes
+    // during the event processing between two pages.
+    QObject::connect(other, &Report::pagesGenerated, &viewer, [&](int count) {
+        if (count == 1)
+            QTimer::singleShot(0, &viewer, [&] { delete other; });
+    });
+    other->printToDevices();
+    EXPECT_EQ(viewer.report(), nullptr);
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST_F(ViewerTest, PrintAskedWhileGeneratingWaitsForTheLastPage)

@@ -153,3 +153,56 @@ TEST(Database, RolePasswordIsKeptHashed)
     setRolePassword(db.db, std::nullopt);
     EXPECT_FALSE(rolePasswordHash(db.db));
 }
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include "server/Demo.h"
+#include "server/Session.h"
+
+namespace {
+
+// The permission bits of a file; -1 when it is missing.
+int modeOf(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// The usual umask, which lets every user of the machine read new files.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
+    ~Umask() { ::umask(m_saved); }
+
+private:
+    mode_t m_saved;
+};
+
+} // namespace
+
+TEST(Database, TheFileAndItsWalAndShmAreTheOwnersOnly)
+{
+    const Umask umask(022);
+    orbex::test::TempDir dir;
+    const std::string file = dir.path("plant.db").toStdString();
+    createDatabase(file, std::nullopt);
+    EXPECT_EQ(modeOf(file), 0600);
+    {
+        // A session writing: SQLite makes the -wal and -shm files now.
+        auto session = Session::open(file, {"ORBEX"});
+        session->execute("insert into orbex_fis.empresa (codigo_empresa, razao_social) "
+                         "values (9, 'Nove')");
+        EXPECT_EQ(modeOf(file + "-wal"), 0600);
+        EXPECT_EQ(modeOf(file + "-shm"), 0600);
+    }
+
+    DemoOptions options;
+    options.samples = 10;
+    options.rolePassword = "demo-password";
+    const std::string demo = dir.path("demo.db").toStdString();
+    createDemoDatabase(demo, options, {});
+    EXPECT_EQ(modeOf(demo), 0600);
+}
+#endif

@@ -213,3 +213,60 @@ TEST_F(OrbexDb, DemoWithFewSamples)
     EXPECT_EQ(orbexDb({"demo", demo, "--samples", "10"}).exitCode, 1);
     EXPECT_EQ(orbexDb({"demo", m_dir.path("x.db"), "--samples", "ten"}).exitCode, 2);
 }
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+TEST_F(OrbexDb, TheGeneratedRolePasswordNeverGoesThroughALinkNorOverAnotherFile)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("ORBEX_ROLE_PASSWORD");
+    const QString victim = m_dir.path("victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me\n");
+    }
+    const QString absent = m_dir.path("absent.txt");
+    const struct
+    {
+        const char* name;
+        QString target;
+        const char* demo;
+    } links[] = {{"to a file of the user", victim, "linked-file.db"},
+                 {"to nothing yet", absent, "linked-absent.db"}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        const QString demo = m_dir.path(QString::fromLatin1(link.demo));
+        ASSERT_TRUE(QFile::link(link.target, demo + ".role-password"));
+        const Result r = orbexDb({"demo", demo, "--samples", "10"}, {}, env);
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(demo + ".role-password")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(demo)) << "a demo whose role password is lost was kept";
+    }
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me\n");
+    EXPECT_EQ(kept.permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
+    EXPECT_FALSE(QFile::exists(absent));
+
+    // A plain file of the user's left by an earlier demo of the name is replaced, and the new
+    // one is private from its creation whatever the umask lets others do.
+    const QString demo = m_dir.path("again.db");
+    {
+        QFile old(demo + ".role-password");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old\n");
+    }
+    const mode_t saved = ::umask(0);
+    const Result r = orbexDb({"demo", demo, "--samples", "10"}, {}, env);
+    ::umask(saved);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile secret(demo + ".role-password");
+    ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
+    EXPECT_NE(secret.readAll(), "old\n");
+    EXPECT_EQ(secret.permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::Permissions{});
+}
+#endif
