@@ -9,7 +9,7 @@
 #include "db/DateTime.h"
 #include "module/U_Erro.h"
 #include "module/core/U_Datamodule_Library.h"
-#include "module/standin/SearchDialogs.h"
+#include "search/SearchDialogs.h"
 #include "module/standin/U_RControleAmostra.h"
 
 class QObject;
