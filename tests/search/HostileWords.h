@@ -21,7 +21,7 @@ inline std::vector<HostileWord> hostileWords()
     const QString marker = search::kMarcaWhere;
     const QString order = search::kMarcaOrderBy;
     return {
-        {"single quote", QStringLiteral("D'Ávila"), QStringLiteral("D'Ávila")},
+        {"single quote", QStringLiteral("O'Brien"), QStringLiteral("O'Brien")},
         {"closing quote and or", QStringLiteral("x' OR '1'='1"), QStringLiteral("x' OR '1'='1")},
         {"line comment", QStringLiteral("a' -- b"), QStringLiteral("a' -- b")},
         {"block comment open", QStringLiteral("a /* b"), QStringLiteral("a /* b")},
@@ -32,8 +32,8 @@ inline std::vector<HostileWord> hostileWords()
         {"the order by marker", QStringLiteral("'") + order, QStringLiteral("'") + order},
         {"line break inside", QStringLiteral("a\n) WHERE 1=1 --"),
          QStringLiteral("a\n) WHERE 1=1 --")},
-        {"NUL byte", QStringLiteral("Pic") + QChar(u'\0') + QStringLiteral("anha"),
-         QStringLiteral("Picanha")},
+        {"NUL byte", QStringLiteral("Nu") + QChar(u'\0') + QStringLiteral("lo"),
+         QStringLiteral("Nulo")},
         {"10,000 characters", QString(10000, QLatin1Char('z')) + QStringLiteral("'"),
          QString(10000, QLatin1Char('z')) + QStringLiteral("'")},
     };

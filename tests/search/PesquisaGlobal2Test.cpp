@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include "controls/grid/DataGrid.h"
 #include "db/Query.h"
@@ -25,7 +26,7 @@ protected:
         whenShown(&dlg, std::move(script));
         return dlg.Open(sql, resultField, defaultField, defaultOperator, style);
     }
-    void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    void type(const QString& text) { test::SearchFixture::type(text); }
     void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
     int rows() { return dlg.DBGrid1()->model()->rowCount(); }
 

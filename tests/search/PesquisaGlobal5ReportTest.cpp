@@ -35,7 +35,7 @@ protected:
         return dlg.Open();
     }
 
-    void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    void type(const QString& text) { test::SearchFixture::type(text); }
     void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
     grid::QueryModel& model() { return *dlg.DBGrid1()->model(); }
     int rows() { return model().rowCount(); }

@@ -28,10 +28,7 @@ protected:
         return dlg.Open(sql, resultField, defaultField, defaultOperator, style, orderField);
     }
 
-    void type(const QString& text)
-    {
-        QTest::keyClicks(QApplication::focusWidget(), text);
-    }
+    void type(const QString& text) { test::SearchFixture::type(text); }
     void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
 
     int rows() { return dlg.DBGrid1()->model()->rowCount(); }
@@ -266,6 +263,7 @@ TEST_F(PesquisaGlobal5, TitleClickSortsAndKeepsTheFilter)
         clickTitle(1);
         EXPECT_EQ(column(1).first(), QStringLiteral("50% desconto"));
         EXPECT_EQ(dlg.Query()->sql().last(), QStringLiteral("ORDER BY \"Descrição\""));
+        dlg.Word_Search()->setFocus();
         type(QStringLiteral("a"));
         key(Qt::Key_Return);
         const QStringList names = column(1);

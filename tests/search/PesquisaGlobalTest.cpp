@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include "controls/grid/DataGrid.h"
 #include "db/Query.h"
@@ -33,7 +34,7 @@ protected:
         whenShown(&dlg, std::move(script));
         return dlg.Open();
     }
-    void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    void type(const QString& text) { test::SearchFixture::type(text); }
     void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
     int rows() { return dlg.DBGrid1()->model()->rowCount(); }
     QString cell(int row, int column)

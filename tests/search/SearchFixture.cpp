@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -85,6 +86,21 @@ void SearchFixture::whenShown(QWidget* dialog, std::function<void()> script)
             });
         }
     });
+}
+
+void SearchFixture::type(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        if (c.unicode() < 128) {
+            QTest::keyClick(focus, c.toLatin1());
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(focus, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(focus, &release);
+        }
+    }
 }
 
 QStringList SearchFixture::takeStatements()

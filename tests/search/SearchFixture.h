@@ -37,6 +37,9 @@ protected:
 
     // Runs `script` once the next modal dialog is shown and active (inside its loop).
     static void whenShown(QWidget* dialog, std::function<void()> script);
+    // Types into the focused control; letters the test keyboard lacks (accented ones) are
+    // entered as a keyboard layout would enter them, as text of a key event.
+    static void type(const QString& text);
     // The statements the server was asked to prepare since the last call.
     QStringList takeStatements();
 
