@@ -104,7 +104,7 @@ TEST_F(PesquisaGlobal5Report, DoubleClickMarksAndConfirms)
         search(QStringLiteral("o"));
         ASSERT_EQ(rows(), 3);
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, centre(0, 0));
-        QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, centre(2, 1));
+        doubleClick(table()->viewport(), centre(2, 1));
     });
     ASSERT_NE(result, nullptr);
     // Actives whose description holds an O: Costela, coração, 50% desconto; the first
@@ -214,6 +214,7 @@ TEST_F(PesquisaGlobal5Report, AStatementMerelyContainingAtivoShowsAFailingStatus
 TEST_F(PesquisaGlobal5Report, FewerColumnsAfterMore)
 {
     open(kMulti, true, [&] { key(Qt::Key_Escape); });
+    dlg.parametrosPesquisa.DefaultField = 1; // the only entry of the chooser
     open(QStringLiteral("select descricao \"Descrição\" from orbex_ven.produto"), false, [&] {
         EXPECT_EQ(model().columnCount(), 1);
         key(Qt::Key_Escape);

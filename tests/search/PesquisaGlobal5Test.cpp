@@ -315,8 +315,7 @@ TEST_F(PesquisaGlobal5, F3AndDoubleClick)
         EXPECT_EQ(rows(), 2);
         EXPECT_EQ(QApplication::focusWidget(), dlg.ComboBox1()) << "F3 left the focus";
         QTableView* t = dlg.DBGrid1()->table();
-        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {},
-                           t->visualRect(dlg.DBGrid1()->model()->index(1, 0)).center());
+        doubleClick(t->viewport(), t->visualRect(dlg.DBGrid1()->model()->index(1, 0)).center());
     });
     EXPECT_EQ(result.toString(), QStringLiteral("20202"));
 }

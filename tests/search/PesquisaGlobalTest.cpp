@@ -123,7 +123,7 @@ TEST_F(PesquisaGlobal, TitleClicksAlternateAndKeepTheParameter)
 
 TEST_F(PesquisaGlobal, ABadSplitShowsErroNoFiltroAndRestoresTheStatement)
 {
-    setStatement(QStringLiteral("select codigo_produto \"Código\", descricao \"somewhere_x\" "
+    setStatement(QStringLiteral("select codigo_produto \"Código\", descricao somewhere_x "
                                 "from orbex_ven.produto"));
     dlg.WordSearch = false;
     open([&] {

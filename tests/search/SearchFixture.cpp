@@ -103,6 +103,12 @@ void SearchFixture::type(const QString& text)
     }
 }
 
+void SearchFixture::doubleClick(QWidget* widget, const QPoint& at)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+}
+
 QStringList SearchFixture::takeStatements()
 {
     QStringList out;
