@@ -40,6 +40,7 @@ TEST_F(PesquisaGlobal2, OwnOperatorOrderAndNoSelfConfirmation)
         EXPECT_EQ(dlg.ComboBox2()->itemText(1), QStringLiteral("Iniciado"));
         EXPECT_EQ(QApplication::focusWidget(), dlg.Word_Search());
         EXPECT_TRUE(dlg.B_Pesquisa()->isEnabled());
+        screenshot(&dlg, QStringLiteral("PesquisaGlobal2"));
         type(QStringLiteral("picanha"));
         key(Qt::Key_Return);
         EXPECT_TRUE(dlg.isVisible()) << "one row found, the dialog stays";

@@ -73,6 +73,9 @@ TEST_F(PesquisaGlobal5Report, MultiSelectOpening)
         EXPECT_EQ(dlg.ComboBox1()->currentText(), QStringLiteral("Descrição"));
         EXPECT_EQ(QApplication::focusWidget(), dlg.Word_Search());
         EXPECT_TRUE(dlg.Query()->sql().last().contains(" AND ATIVO = 1 "));
+        QTest::mouseClick(dlg.chkInativos(), Qt::LeftButton);
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, centre(1, 0));
+        screenshot(&dlg, QStringLiteral("PesquisaGlobal5Report"));
         key(Qt::Key_Escape);
     });
     EXPECT_EQ(result, nullptr);

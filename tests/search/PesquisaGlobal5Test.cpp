@@ -67,6 +67,7 @@ TEST_F(PesquisaGlobal5, OpensWithTheSearchReady)
         EXPECT_FALSE(dlg.B_Localiza()->isEnabled()) << "the word is empty";
         EXPECT_EQ(rows(), 9);
         EXPECT_EQ(dlg.Query()->sql().first(), QStringLiteral("SELECT * FROM ("));
+        screenshot(&dlg, QStringLiteral("PesquisaGlobal5"));
         key(Qt::Key_Escape);
     });
     EXPECT_TRUE(result.isNull());

@@ -62,6 +62,7 @@ TEST_F(PesquisaGlobal, OpensWithAnEmptyWordAndAPatternOfPercentSigns)
         EXPECT_EQ(dlg.Query()->paramByName(QStringLiteral("WordSearch")).value().toString(),
                   QStringLiteral("%%"));
         EXPECT_EQ(rows(), 9);
+        screenshot(&dlg, QStringLiteral("PesquisaGlobal"));
         type(QStringLiteral("costela j"));
         key(Qt::Key_Return);
         EXPECT_EQ(rows(), 1);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QTest>
 #include <QTimer>
 
@@ -101,6 +102,13 @@ void SearchFixture::type(const QString& text)
             QApplication::sendEvent(focus, &release);
         }
     }
+}
+
+void SearchFixture::screenshot(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("ORBEX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 void SearchFixture::doubleClick(QWidget* widget, const QPoint& at)

@@ -40,6 +40,8 @@ protected:
     // Types into the focused control; letters the test keyboard lacks (accented ones) are
     // entered as a keyboard layout would enter them, as text of a key event.
     static void type(const QString& text);
+    // With ORBEX_SCREENSHOT_DIR set, saves a picture of the window there (for looking at it).
+    static void screenshot(QWidget* window, const QString& name);
     // A user's double click: press, release, then the double click.
     static void doubleClick(QWidget* widget, const QPoint& at);
     // The statements the server was asked to prepare since the last call.
