@@ -18,7 +18,7 @@ constexpr double kContentTop = 15.0;
 constexpr double kContentBottom = 90.0;
 constexpr double kRow = 5.0;
 
-struct Run
+struct Linha
 {
     int page;
     QString text;
@@ -45,14 +45,14 @@ public:
         data.setFields({"N", "T", "F"});
     }
 
-    std::vector<Run> run()
+    std::vector<Linha> run()
     {
         Layouter layouter(def, &data);
         layouter.start();
         layouter.run();
         const auto doc = layouter.document();
         pages = doc->pageCount();
-        std::vector<Run> runs;
+        std::vector<Linha> runs;
         for (const auto& page : doc->pages) {
             for (const TextRun& r : page->texts) {
                 const TextStyle& s = doc->styles[r.style];
@@ -73,9 +73,9 @@ public:
 const QString kLongo = QStringLiteral(
     "Conta contábil 4.1.02.003 não cadastrada no plano de contas vigente da empresa");
 
-int pageOf(const std::vector<Run>& runs, const QString& text)
+int pageOf(const std::vector<Linha>& runs, const QString& text)
 {
-    for (const Run& r : runs)
+    for (const Linha& r : runs)
         if (r.text == text)
             return r.page;
     return 0;
@@ -86,13 +86,13 @@ TEST(StretchBand, WrappedTextStretchesTheBandAndTheNextRowFollowsIt)
     StretchReport r;
     r.data.addRow({1.0, kLongo, "ao lado"});
     r.data.addRow({2.0, "curta", "x"});
-    const std::vector<Run> runs = r.run();
+    const std::vector<Linha> runs = r.run();
     const TextMetrics metrics(TextMetrics::prepare(r.font));
     const QStringList lines = metrics.wrap(kLongo, 25);
     ASSERT_GE(lines.size(), 4);
 
-    std::vector<Run> printed;
-    for (const Run& run : runs)
+    std::vector<Linha> printed;
+    for (const Linha& run : runs)
         if (lines.contains(run.text))
             printed.push_back(run);
     ASSERT_EQ(printed.size(), size_t(lines.size())) << "every line printed";
@@ -102,7 +102,7 @@ TEST(StretchBand, WrappedTextStretchesTheBandAndTheNextRowFollowsIt)
     const double stretched = kRow + lines.size() * metrics.lineHeightMm() - 4;
     double second = 0;
     double beside = 0;
-    for (const Run& run : runs) {
+    for (const Linha& run : runs) {
         if (run.text == "2")
             second = run.top;
         if (run.text == "ao lado")
@@ -128,14 +128,14 @@ TEST_P(StretchBandNearTheFoot, MovesWholeOrStays)
     for (int i = 1; i <= c.rowsBefore; ++i)
         r.data.addRow({double(i), "curta", "x"});
     r.data.addRow({99.0, kLongo, "ao lado"});
-    const std::vector<Run> runs = r.run();
+    const std::vector<Linha> runs = r.run();
     const TextMetrics metrics(TextMetrics::prepare(r.font));
     const QStringList lines = metrics.wrap(kLongo, 25);
     ASSERT_GE(lines.size(), 5);
     ASSERT_LE(lines.size(), 7);
 
     int seen = 0;
-    for (const Run& run : runs) {
+    for (const Linha& run : runs) {
         if (!lines.contains(run.text) && run.text != "99" && run.text != "ao lado")
             continue;
         ++seen;
@@ -147,7 +147,7 @@ TEST_P(StretchBandNearTheFoot, MovesWholeOrStays)
     EXPECT_EQ(r.pages, c.expectedPage);
     if (c.expectedPage == 2) {
         // The row opens page 2; page 1 ends with the last short row, nothing of this one.
-        for (const Run& run : runs)
+        for (const Linha& run : runs)
             if (run.text == "99")
                 EXPECT_NEAR(run.top, kContentTop + 0.5, 1e-3);
         EXPECT_EQ(pageOf(runs, QString::number(c.rowsBefore)), 1);
