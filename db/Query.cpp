@@ -863,6 +863,58 @@ int Query::recordCount() const
     return d->uniDirectional ? d->uniRecNo : int(d->rows.size());
 }
 
+namespace {
+void checkRow(const QueryState& state, int recNo, int index, int fieldCount)
+{
+    state.requireActive();
+    if (state.uniDirectional)
+        unidirectionalRefused();
+    if (recNo < 1 || recNo > int(state.rows.size()))
+        throw DatabaseError(QStringLiteral("Registro %1 inexistente.").arg(recNo));
+    if (index < 0 || index >= fieldCount)
+        throw DatabaseError(QStringLiteral("Campo de índice %1 inexistente.").arg(index));
+}
+} // namespace
+
+int Query::fetchUpTo(int count)
+{
+    d->requireActive();
+    if (d->uniDirectional)
+        unidirectionalRefused();
+    while (int(d->rows.size()) < count && d->fetch()) {
+    }
+    return int(d->rows.size());
+}
+
+bool Query::isFetchedAll() const
+{
+    return d->active && !d->uniDirectional && d->fetchedAll;
+}
+
+QVariant Query::rowValue(int recNo, int index) const
+{
+    checkRow(*d, recNo, index, int(d->fields.size()));
+    return d->rows[recNo - 1][index];
+}
+
+QString Query::rowDisplayText(int recNo, int index) const
+{
+    checkRow(*d, recNo, index, int(d->fields.size()));
+    const QVariant& v = d->rows[recNo - 1][index];
+    if (!v.isValid())
+        return QString(QLatin1String(""));
+    const FieldType type = d->fields[index]->dataType();
+    if (type == FieldType::Blob)
+        return QStringLiteral("(BLOB)");
+    return valueText(v, type);
+}
+
+void Query::setRowValue(int recNo, int index, const QVariant& value)
+{
+    checkRow(*d, recNo, index, int(d->fields.size()));
+    d->rows[recNo - 1][index] = normalize(value, d->fields[index]->dataType());
+}
+
 void Query::setUniDirectional(bool on)
 {
     if (d->active && on != d->uniDirectional)

@@ -130,6 +130,15 @@ public:
     // Rows fetched so far, or all of them after last().
     int recordCount() const;
 
+    // Rows already read, addressed by their 1-based number without moving the current row
+    // (what a grid reads while it paints). Not for unidirectional queries.
+    // Reads rows from the server until `count` are held or the result ends; how many are held.
+    int fetchUpTo(int count);
+    bool isFetchedAll() const; // the result has been read to its end
+    QVariant rowValue(int recNo, int index) const; // as Field::value
+    QString rowDisplayText(int recNo, int index) const; // as Field::displayText
+    void setRowValue(int recNo, int index, const QVariant& value); // a local edit
+
     void setUniDirectional(bool on); // no row cache: first() after next() is refused
     bool isUniDirectional() const;
 

@@ -1,0 +1,196 @@
+#include "search/PesquisaBase.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include "controls/grid/DataGrid.h"
+#include "db/DateTime.h"
+#include "db/Query.h"
+#include "forms/C_Consult_Form5.h"
+#include "forms/FormKeys.h"
+#include "ui/ErrorHandling.h"
+
+namespace orbex {
+
+TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Pesquisa "));
+
+    m_query = new db::Query(this);
+    m_query->setObjectName(QStringLiteral("Query"));
+    m_query->setDatabaseName(QStringLiteral("Data_Base"));
+
+    m_bar = forms::buildToolBarPanel(this);
+    m_ok = forms::addToolButton(m_bar, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
+    m_cancela = forms::addToolButton(m_bar, QStringLiteral("B_Cancela"),
+                                     QStringLiteral("&Cancela"), QString());
+
+    m_grid = new grid::DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setQuery(m_query);
+
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("Panel1"));
+    m_panel->setFrameShape(QFrame::StyledPanel);
+
+    m_combo1 = new QComboBox(m_panel);
+    m_combo1->setObjectName(QStringLiteral("ComboBox1"));
+    m_combo1->setEditable(false);
+    m_combo2 = new QComboBox(m_panel);
+    m_combo2->setObjectName(QStringLiteral("ComboBox2"));
+    m_combo2->setEditable(false);
+    m_word = new QLineEdit(m_panel);
+    m_word->setObjectName(QStringLiteral("Word_Search"));
+    m_maiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), m_panel);
+    m_maiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+    m_minuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), m_panel);
+    m_minuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+    m_identico = new QRadioButton(QStringLiteral("&Idêntico"), m_panel);
+    m_identico->setObjectName(QStringLiteral("RadioIdentico"));
+    m_maiuscula->setChecked(true);
+
+    // The context menus show the short cuts; the keys themselves are read by the dialog's
+    // key preview, so each key runs its command once.
+    m_menu1 = new QMenu(this);
+    m_menu1->setObjectName(QStringLiteral("PopupMenu1"));
+    m_pesquisar1 = m_menu1->addAction(QStringLiteral("&Localizar"));
+    m_pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    m_pesquisar1->setShortcut(Qt::Key_F3);
+    m_menu1->addSeparator();
+    m_ok1 = m_menu1->addAction(QStringLiteral("OK"));
+    m_ok1->setObjectName(QStringLiteral("OK1"));
+    m_ok1->setShortcut(Qt::Key_Return);
+    m_cancela1 = m_menu1->addAction(QStringLiteral("Cancela"));
+    m_cancela1->setObjectName(QStringLiteral("Cancela1"));
+    m_cancela1->setShortcut(Qt::Key_Escape);
+    for (QAction* a : m_menu1->actions())
+        a->setShortcutContext(Qt::WidgetShortcut);
+    m_menu2 = new QMenu(this);
+    m_menu2->setObjectName(QStringLiteral("PopupMenu2"));
+    m_localizar1 = m_menu2->addAction(QStringLiteral("Localizar"));
+    m_localizar1->setObjectName(QStringLiteral("Localizar1"));
+    m_localizar1->setShortcut(Qt::Key_Return);
+    m_localizar1->setShortcutContext(Qt::WidgetShortcut);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_menu1->popup(mapToGlobal(at)); });
+    QTableView* table = m_grid->table();
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this,
+            [this, table](const QPoint& at) { m_menu1->popup(table->viewport()->mapToGlobal(at)); });
+
+    connect(m_ok, &QToolButton::clicked, this, ui::guarded(m_ok, [this] { B_OKClick(); }));
+    connect(m_cancela, &QToolButton::clicked, this,
+            ui::guarded(m_cancela, [this] { B_CancelaClick(); }));
+    connect(m_ok1, &QAction::triggered, this, ui::guarded(m_ok1, [this] { B_OKClick(); }));
+    connect(m_cancela1, &QAction::triggered, this,
+            ui::guarded(m_cancela1, [this] { B_CancelaClick(); }));
+}
+
+TF_PesquisaBase::~TF_PesquisaBase() = default;
+
+search::CaseMode TF_PesquisaBase::caseMode() const
+{
+    if (m_minuscula->isChecked())
+        return search::CaseMode::Minusculas;
+    if (m_identico->isChecked())
+        return search::CaseMode::Identico;
+    return search::CaseMode::Maiusculas;
+}
+
+void TF_PesquisaBase::B_OKClick()
+{
+    m_confirmado = true;
+    accept();
+}
+
+void TF_PesquisaBase::B_CancelaClick()
+{
+    m_confirmado = false;
+    reject();
+}
+
+void TF_PesquisaBase::aplicaPesquisa()
+{
+    forms::BusyCursor busy;
+    const QString filtro = search::linhaFiltro(m_combo1->currentText(), caseMode(),
+                                               m_combo2->currentText(), m_word->text());
+    m_query->setSql(search::aplicaFiltro(m_query->sql(), filtro));
+    m_query->open();
+}
+
+void TF_PesquisaBase::confirmaSeUnica()
+{
+    if (!m_query->isActive() || m_query->isEmpty())
+        return;
+    m_query->first();
+    m_query->next();
+    if (!m_query->eof()) {
+        // A second row: the user chooses.
+        m_query->first();
+        ui::abortSilently();
+    }
+    m_query->first();
+    B_OKClick();
+}
+
+void TF_PesquisaBase::ordenaPorTitulo(const QString& fieldName)
+{
+    forms::BusyCursor busy;
+    m_query->setSql(search::ordenaPorColuna(m_query->sql(), fieldName));
+    m_query->open();
+}
+
+QVariant TF_PesquisaBase::valorDaColuna(int position)
+{
+    if (!m_query->isActive() || m_query->isEmpty())
+        return QVariant();
+    db::Field& field = m_query->field(position - 1);
+    const QVariant value = field.value();
+    if (!value.isValid())
+        return QVariant();
+    switch (field.dataType()) {
+    case db::FieldType::Date:
+    case db::FieldType::DateTime:
+    case db::FieldType::Time:
+        return datetime::toQDateTime(field.asDateTime());
+    default:
+        return value;
+    }
+}
+
+void TF_PesquisaBase::selecionaPosicao(QComboBox* list, int position)
+{
+    list->setCurrentIndex(position >= 1 && position <= list->count() ? position - 1 : -1);
+}
+
+QStringList TF_PesquisaBase::nomesDasColunas() const
+{
+    QStringList names;
+    for (int i = 0; i < m_query->fieldCount(); ++i)
+        names.append(m_query->field(i).fieldName());
+    return names;
+}
+
+bool TF_PesquisaBase::executa()
+{
+    m_confirmado = false;
+    exec();
+    return m_confirmado;
+}
+
+void TF_PesquisaBase::closeEvent(QCloseEvent* event)
+{
+    m_confirmado = false;
+    QDialog::closeEvent(event);
+}
+
+} // namespace orbex

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <QVariant>
+
+#include "forms/ToolBarPanel.h"
+#include "search/SearchLogic.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QToolButton;
+
+namespace orbex::db {
+class Query;
+}
+namespace orbex::grid {
+class DataGrid;
+}
+namespace orbex::forms {
+class KeyPreview;
+}
+
+namespace orbex {
+
+// Search style of the search dialogs' Open.
+enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
+
+// What the search dialogs that wrap a caller's statement have in common: the query on
+// "Data_Base" with its grid, the column and operator lists, the word box with its three
+// case modes, the OK and Cancel buttons, the two context menus, and the search itself
+// (a filter line between the statement's markers). Each dialog lays the parts out and
+// binds its keys.
+class TF_PesquisaBase : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_PesquisaBase(QWidget* parent = nullptr);
+    ~TF_PesquisaBase() override;
+
+    db::Query* Query() const { return m_query; }
+    grid::DataGrid* DBGrid1() const { return m_grid; }
+    QComboBox* ComboBox1() const { return m_combo1; }
+    QComboBox* ComboBox2() const { return m_combo2; }
+    QLineEdit* Word_Search() const { return m_word; }
+    QRadioButton* RadioMaiuscula() const { return m_maiuscula; }
+    QRadioButton* RadioMinuscula() const { return m_minuscula; }
+    QRadioButton* RadioIdentico() const { return m_identico; }
+    QFrame* Panel1() const { return m_panel; }
+    QToolButton* B_OK() const { return m_ok; }
+    QToolButton* B_Cancela() const { return m_cancela; }
+    QMenu* PopupMenu1() const { return m_menu1; }
+    QMenu* PopupMenu2() const { return m_menu2; }
+
+    search::CaseMode caseMode() const;
+
+    // Closes as confirmed or as cancelled.
+    virtual void B_OKClick();
+    virtual void B_CancelaClick();
+
+protected:
+    // Replaces the filter line with one built from the chosen column, operator, case mode
+    // and word, and runs the query; the busy cursor shows meanwhile.
+    void aplicaPesquisa();
+    // Counts the rows up to two: one confirms the dialog, several end the command silently
+    // on the first row, none leave the empty grid.
+    void confirmaSeUnica();
+    // Orders by the clicked column, keeping the filter.
+    void ordenaPorTitulo(const QString& fieldName);
+    // The value of a column (1-based) in the current row, typed as the column; null when no
+    // row is current.
+    QVariant valorDaColuna(int position);
+    // Selects a 1-based position in a list, or nothing when it lies outside.
+    static void selecionaPosicao(QComboBox* list, int position);
+    // The column names of the open query, in result order.
+    QStringList nomesDasColunas() const;
+    // Runs the dialog modally; true when confirmed.
+    bool executa();
+
+    void closeEvent(QCloseEvent* event) override;
+
+    forms::ToolBarPanel m_bar;
+    db::Query* m_query = nullptr;
+    grid::DataGrid* m_grid = nullptr;
+    QComboBox* m_combo1 = nullptr;
+    QComboBox* m_combo2 = nullptr;
+    QLineEdit* m_word = nullptr;
+    QRadioButton* m_maiuscula = nullptr;
+    QRadioButton* m_minuscula = nullptr;
+    QRadioButton* m_identico = nullptr;
+    QFrame* m_panel = nullptr;
+    QToolButton* m_ok = nullptr;
+    QToolButton* m_cancela = nullptr;
+    QMenu* m_menu1 = nullptr;
+    QMenu* m_menu2 = nullptr;
+    QAction* m_pesquisar1 = nullptr;
+    QAction* m_ok1 = nullptr;
+    QAction* m_cancela1 = nullptr;
+    QAction* m_localizar1 = nullptr;
+    forms::KeyPreview* m_keys = nullptr;
+    bool m_confirmado = false;
+};
+
+} // namespace orbex
