@@ -1,10 +1,12 @@
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 
+#include <QHeaderView>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/grid/DataGrid.h"
 #include "db/Query.h"
-#include "forms/InconsistenciaGrid.h"
 #include "module/core/U_Servidor.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
@@ -15,6 +17,17 @@ namespace orbex {
 QPointer<TF_ProcessarContabilizacaoInconsistencia> F_ProcessarContabilizacaoInconsistencia;
 
 namespace {
+
+// The grid's columns: title, field and width in pixels (0: the rest of the width).
+struct Coluna
+{
+    const char* titulo;
+    const char* campo;
+    int largura;
+};
+const Coluna kColunas[] = {{"Empresa", "CODIGO_EMPRESA", 76}, {"Data", "DATA", 74},
+                           {"Chave", "CHAVE", 69},            {"Espécie", "ESPECIE", 126},
+                           {"Documento", "DOCUMENTO", 146},   {"Descrição", "DESCRICAO", 0}};
 
 QString dataServidor()
 {
@@ -45,8 +58,10 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     auto* layout = new QVBoxLayout(clientArea());
     layout->setContentsMargins(0, 0, 0, 0);
-    m_grid = criaGradeInconsistencias(clientArea(), m_query);
+    m_grid = new grid::DataGrid(clientArea());
+    m_grid->setObjectName(QStringLiteral("cxGrid1"));
     layout->addWidget(m_grid);
+    montaGrade();
 
     m_relatorio = new report::Report(this);
     m_relatorio->setObjectName(QStringLiteral("Relatorio"));
@@ -81,6 +96,41 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()
 {
     m_relatorio->findItem(QStringLiteral("pplbEmpresa"))->text = sEmpresaContabil;
     m_relatorio->findItem(QStringLiteral("pplbPeriodo"))->text = sPeriodoContabil;
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::montaGrade()
+{
+    // The fields come anew at every open: titles and the columns shown are set each time,
+    // before the grid rebuilds its columns. Only the six columns show, in their order.
+    m_query->setAfterOpen([this](db::Query& query) {
+        QStringList ocultos;
+        for (int i = 0; i < query.fieldCount(); ++i) {
+            db::Field& field = query.field(i);
+            const Coluna* coluna = nullptr;
+            for (const Coluna& c : kColunas)
+                if (field.fieldName().compare(QLatin1String(c.campo), Qt::CaseInsensitive) == 0)
+                    coluna = &c;
+            if (coluna)
+                field.setDisplayLabel(QString::fromUtf8(coluna->titulo));
+            else
+                ocultos << field.fieldName();
+        }
+        m_grid->model()->setHiddenFields(ocultos);
+    });
+    m_grid->setQuery(m_query);
+    m_grid->setFooterCount(QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Total:,0"));
+    QTableView* table = m_grid->table();
+    // A grid of the grid toolkit: Enter leaves it like any other control.
+    table->setProperty("orbexToolkitGrid", true);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    table->horizontalHeader()->setStretchLastSection(true);
+    connect(m_grid->model(), &QAbstractItemModel::modelReset, this, [this] {
+        for (const Coluna& c : kColunas) {
+            const int column = m_grid->model()->columnOfField(QLatin1String(c.campo));
+            if (column >= 0 && c.largura > 0)
+                m_grid->table()->setColumnWidth(column, c.largura);
+        }
+    });
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()

@@ -13,6 +13,9 @@ class QToolButton;
 namespace orbex::db {
 class Query;
 }
+namespace orbex::grid {
+class DataGrid;
+}
 namespace orbex::report {
 class Report;
 class QueryPipeline;
@@ -44,7 +47,7 @@ public:
     ~TF_ProcessarContabilizacaoInconsistencia() override;
 
     QToolButton* B_Imprime() const { return m_imprime; }
-    QWidget* cxGrid1() const { return m_grid; }
+    grid::DataGrid* cxGrid1() const { return m_grid; }
     db::Query* Q_Inconsistencia() const { return m_query; }
     report::Report* Relatorio() const { return m_relatorio; }
     report::QueryPipeline* Q_Relatorio() const { return m_pipeline.get(); }
@@ -63,11 +66,12 @@ protected:
     void RelatorioBeforePrint();
 
 private:
+    void montaGrade();
     void montaRelatorio();
 
     QToolButton* m_imprime = nullptr;
     db::Query* m_query = nullptr;
-    QWidget* m_grid = nullptr;
+    grid::DataGrid* m_grid = nullptr;
     report::Report* m_relatorio = nullptr;
     std::unique_ptr<report::QueryPipeline> m_pipeline;
 };

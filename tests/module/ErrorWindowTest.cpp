@@ -10,13 +10,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QFile>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -26,7 +27,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "forms/C_Form5.h"
-#include "forms/InconsistenciaGrid.h"
+#include "controls/grid/DataGrid.h"
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "module/ModuleApplication.h"
 #include "module/U_Erro.h"
@@ -113,6 +114,7 @@ struct ListaVista
     int linhas = 0;
     QStringList primeiraLinha;
     QString rodape;
+    QList<int> larguras;
 };
 
 // Answers the modal windows that come up while an action runs, each once while it is up, as
@@ -190,9 +192,9 @@ private:
                      ++c)
                     vista.primeiraLinha << view->model()->index(0, c).data().toString();
             }
-            for (QLabel* label : lista->cxGrid1()->findChildren<QLabel*>())
-                if (label->text().startsWith(QLatin1String("Total:")))
-                    vista.rodape = label->text();
+            vista.rodape = lista->cxGrid1()->footerText();
+            for (int c = 0; c < 6; ++c)
+                vista.larguras << lista->cxGrid1()->table()->columnWidth(c);
             listas.push_back(vista);
             if (naLista)
                 naLista(*lista);
@@ -409,6 +411,7 @@ TEST_F(ErrorWindow, MarkerInTheMiddleOpensTheListAndEmptiesTheTableAfterwards)
               (QStringList{"1", "05/03/2024", "11", "NF Entrada", "DOC-77",
                            "Conta contábil não cadastrada"}));
     EXPECT_EQ(lista.rodape, "Total:2");
+    EXPECT_EQ(lista.larguras.mid(0, 5), (QList<int>{76, 74, 69, 126, 146}));
     EXPECT_EQ(usuario.erros.size(), 1u) << "no error window for the accounting failure";
     EXPECT_EQ(erro->sMensagemTecnica(), antes);
 
@@ -484,6 +487,45 @@ TEST_F(ErrorWindow, FailureInsideTheListReachesTheErrorWindowOverItAndTheCleanUp
     EXPECT_EQ(contagem("orbex_fis.inconsistencia_pendente"), 0);
 }
 
+TEST_F(ErrorWindow, InconsistenciesWindowAsDesigned)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    host->beginTransaction();
+    for (int i = 0; i < 1234; ++i)
+        pendente(1, QStringLiteral("Inconsistência %1").arg(i), i);
+    host->commit();
+    host->execute(kSqlGravaInconsistencia);
+
+    TF_ProcessarContabilizacaoInconsistencia window;
+    QLocale::setDefault(before);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.objectName(), "F_ProcessarContabilizacaoInconsistencia");
+    EXPECT_EQ(window.windowTitle(), "Inconsistências Contábeis");
+    EXPECT_EQ(window.size(), QSize(885, 560));
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window.B_Imprime()->text(), "&Imprime");
+    EXPECT_EQ(window.B_Imprime()->toolTip(), "Imprimir o relatório");
+    EXPECT_GT(window.B_Imprime()->x(), window.B_Sair()->x() + window.B_Sair()->width());
+    EXPECT_TRUE(window.Q_Inconsistencia()->isActive());
+
+    grid::DataGrid* grade = window.cxGrid1();
+    QAbstractItemModel* model = grade->table()->model();
+    ASSERT_EQ(model->columnCount(), 6);
+    QStringList titulos;
+    for (int c = 0; c < 6; ++c)
+        titulos << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos,
+              (QStringList{"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"}));
+    EXPECT_EQ(grade->table()->horizontalHeader()->defaultAlignment(), Qt::AlignCenter);
+    EXPECT_EQ(grade->footerText(), "Total:1.234");
+
+    EXPECT_EQ(window.sEmpresaContabil, "FRIGORíFICO TESTE LTDA");
+    const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+    EXPECT_EQ(window.sPeriodoContabil, hoje + " a " + hoje);
+}
+
 TEST_F(ErrorWindow, ReportPrintsTheWholeLongDescriptionWhileTheGridShowsTheFirst250)
 {
     QString descricao;
@@ -537,16 +579,6 @@ TEST_F(ErrorWindow, ReportPrintsTheWholeLongDescriptionWhileTheGridShowsTheFirst
     }
     EXPECT_GE(primeira, 0);
     EXPECT_GT(ultima, primeira + 2) << "several lines";
-}
-
-TEST(InconsistenciaGrid, FooterCountsWithDigitGrouping)
-{
-    const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    EXPECT_EQ(textoRodapeInconsistencias(0), "Total:0");
-    EXPECT_EQ(textoRodapeInconsistencias(7), "Total:7");
-    EXPECT_EQ(textoRodapeInconsistencias(1234567), "Total:1.234.567");
-    QLocale::setDefault(before);
 }
 
 } // namespace
