@@ -81,7 +81,7 @@ void instalaTratadorDeErros()
     // errors fall back to the plain error message.
     ui::setErrorHandler([](QObject* sender, const std::exception& error) {
         if (F_Erro)
-            F_Erro->Translate(sender, ui::errorMessage(error));
+            F_Erro->Translate(sender, error);
         else
             ui::services().messageDlg(ui::errorMessage(error), ui::DialogType::Error,
                                       ui::StandardButton::Ok);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -381,4 +382,21 @@ TEST(OpenR210, AFailingClockQueryEscapesToTheHostAndNoWindowShows)
     const ModuleState s = f.state();
     EXPECT_EQ(s.value("r210Visible"), "");
     EXPECT_EQ(s.value("r210Windows"), "");
+}
+
+TEST(ErrorWindowInTheModule, IsTheHiddenBorderlessWindowThatDBSyncInstalls)
+{
+    ModuleFixture f;
+    f.module().dbSync(&f.session());
+    QWidget* erro = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"F_Erro")
+            erro = w;
+    ASSERT_NE(erro, nullptr);
+    EXPECT_STREQ(erro->metaObject()->className(), "orbex::TF_Erro");
+    EXPECT_TRUE(erro->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(erro->size(), QSize(479, 208));
+    EXPECT_EQ(erro->windowTitle(), "Mensagem");
+    EXPECT_FALSE(erro->isVisible());
+    EXPECT_EQ(f.state().value("errorHandler"), "1");
 }

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "forms/C_Form5.h"
+
+class QToolButton;
+
+namespace orbex::db {
+class Query;
+}
+namespace orbex::grid {
+class DataGrid;
+}
+namespace orbex::report {
+class Report;
+class QueryPipeline;
+}
+
+namespace orbex {
+
+// The statement of Q_Inconsistencia, line by line: the session's accounting inconsistencies
+// with the first 250 characters of each description for the grid.
+inline const QStringList kSqlInconsistencia = {
+    QStringLiteral("select i.*,"),
+    QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
+    QStringLiteral("  from orbex_fis.inconsistencia_contabilizacao i"),
+    QStringLiteral("order by i.data,"),
+    QStringLiteral("         i.especie"),
+    QStringLiteral(" "),
+};
+
+// The accounting inconsistencies the server recorded for the session, in a grid that the
+// user may print as the report "Relação Inconsistências Contabilização". Opened only by the
+// error window, for an accounting failure; it opens its query on creation, and its creator
+// shows it modally and releases it.
+class TF_ProcessarContabilizacaoInconsistencia : public forms::TF_Single_Form5
+{
+    Q_OBJECT
+public:
+    // Opens Q_Inconsistencia and runs FormCreate; a failing query or server call throws.
+    explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
+    ~TF_ProcessarContabilizacaoInconsistencia() override;
+
+    QToolButton* B_Imprime() const { return m_imprime; }
+    grid::DataGrid* cxGrid1() const { return m_grid; }
+    db::Query* Q_Inconsistencia() const { return m_query; }
+    report::Report* Relatorio() const { return m_relatorio; }
+    report::QueryPipeline* Q_Relatorio() const { return m_pipeline.get(); }
+
+    // Company name and period printed in the report's header.
+    QString sEmpresaContabil;
+    QString sPeriodoContabil;
+
+protected:
+    // The base's creation handler, then the company of the session and the period, each
+    // date from its own read of the server clock.
+    void FormCreate();
+    // Sends the report to the printer, through the print dialog.
+    virtual void B_ImprimeClick(QObject* Sender);
+    // The report's header takes the company and the period.
+    void RelatorioBeforePrint();
+
+private:
+    void montaGrade();
+    void montaRelatorio();
+
+    QToolButton* m_imprime = nullptr;
+    db::Query* m_query = nullptr;
+    grid::DataGrid* m_grid = nullptr;
+    report::Report* m_relatorio = nullptr;
+    std::unique_ptr<report::QueryPipeline> m_pipeline;
+};
+
+// The window while the error window shows it; empty otherwise.
+extern QPointer<TF_ProcessarContabilizacaoInconsistencia> F_ProcessarContabilizacaoInconsistencia;
+
+} // namespace orbex
