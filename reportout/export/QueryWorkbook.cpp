@@ -292,8 +292,7 @@ QString targetProblem(const QString& path)
         return QStringLiteral("o caminho é uma pasta.");
     // The owner's write permission, not access(): a file marked read-only stays so even for
     // an administrator.
-    if (info.exists() &&
-        !(QFile::permissions(path) & (QFileDevice::WriteOwner | QFileDevice::WriteUser)))
+    if (info.exists() && !(QFile::permissions(path) & QFileDevice::WriteOwner))
         return QStringLiteral("o arquivo existente é somente leitura.");
     return {};
 }

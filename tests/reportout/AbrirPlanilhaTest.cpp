@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 
 #include "reportout/C_Print_Form5.h"
@@ -32,6 +33,8 @@ protected:
     void SetUp() override
     {
         m_oldPath = qgetenv("PATH");
+        m_mv = QStandardPaths::findExecutable("mv");
+        ASSERT_FALSE(m_mv.isEmpty());
         ASSERT_TRUE(QDir().mkpath(bin.path()));
         qputenv("PATH", QFile::encodeName(bin.path()));
     }
@@ -43,9 +46,9 @@ protected:
         const QString program = bin.path(name);
         QFile file(program);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(argsOf(name)) +
-                   ".part\"\nmv \"" + QFile::encodeName(argsOf(name)) + ".part\" \"" +
-                   QFile::encodeName(argsOf(name)) + "\"\n");
+        const QByteArray args = QFile::encodeName(argsOf(name));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + args + ".part\"\n" +
+                   QFile::encodeName(m_mv) + " \"" + args + ".part\" \"" + args + "\"\n");
         file.close();
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     }
@@ -69,6 +72,7 @@ protected:
 
 private:
     QByteArray m_oldPath;
+    QString m_mv; // the stand-ins' PATH has nothing but them
 };
 
 TEST_F(AbrirPlanilhaTest, LibreOfficeGetsTheWholePathWithBlanksAndAccents)

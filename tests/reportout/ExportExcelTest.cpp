@@ -7,6 +7,7 @@
 #include "reportout/C_Print_Form5.h"
 #include "reportout/PlanilhaSemJanela.h"
 #include "reportout/export/QueryWorkbook.h"
+#include "reportout/export/SpreadsheetApps.h"
 #include "tests/reportout/ExportFixture.h"
 #include "ui/ScriptedUiServices.h"
 
@@ -49,6 +50,22 @@ QByteArray readFile(const QString& path)
 class ExportExcelTest : public ::testing::Test
 {
 protected:
+    // The spreadsheet application stands in: it records what it was asked to open.
+    struct Opened : xlsx::SpreadsheetApps
+    {
+        explicit Opened(QStringList* files) : files(files) {}
+        bool abrir_excel(const QString& file) override
+        {
+            files->append(file);
+            return true;
+        }
+        bool abrir_openoffice(const QString&) override { return false; }
+        QStringList* files;
+    };
+    void SetUp() override { form.setSpreadsheetApps(std::make_unique<Opened>(&opened)); }
+
+    QStringList opened;
+
     ExportDatabase data;
     ScriptedUiServices answers;
     ui::ScopedServices scope{answers};
@@ -60,7 +77,6 @@ TEST_F(ExportExcelTest, TypedWorkbookHasDataSheetHeaderAndOneCellTypePerFieldTyp
     data.open();
     data.query.fieldByName("PESO_LIQUIDO").setDisplayLabel("Peso líquido");
     const QString path = data.dir.path("amostras.xlsx");
-    answers.answerMessage(ui::StandardButton::No);
     form.exportar_excel2(data.query, path);
 
     ASSERT_EQ(answers.shown().size(), 1u);
@@ -68,6 +84,7 @@ TEST_F(ExportExcelTest, TypedWorkbookHasDataSheetHeaderAndOneCellTypePerFieldTyp
     EXPECT_EQ(answers.shown()[0].caption, ".:: Processo Concluído ::.");
     EXPECT_EQ(answers.shown()[0].icon, ui::MessageIcon::Question);
     EXPECT_EQ(answers.shown()[0].buttons, ui::StandardButton::Yes | ui::StandardButton::No);
+    EXPECT_EQ(opened, QStringList({path})); // answered Yes
 
     const QJsonObject book = readWorkbook(path);
     EXPECT_EQ(book["sheets"].toArray(), QJsonArray({"Relatório", "Sheet2"}));
@@ -149,8 +166,10 @@ TEST_F(ExportExcelTest, ExistingFileIsReplacedWithoutQuestion)
     data.open();
     const QString path = data.dir.path("antiga.xlsx");
     writeFile(path, "old contents");
+    answers.answerMessage(ui::StandardButton::No);
     form.exportar_excel2(data.query, path);
     EXPECT_EQ(answers.messages(), QStringList({kPergunta}));
+    EXPECT_TRUE(opened.isEmpty()); // answered No: nothing is opened
     EXPECT_EQ(rowsOf(readWorkbook(path), "Relatório").size(), 5);
 }
 
@@ -187,7 +206,7 @@ TEST_F(ExportExcelTest, ClosedQueryFailsWithTheMessage)
     form.exportar_excel2(data.query, path);
     EXPECT_EQ(answers.messages(), QStringList({kFalha}));
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(filesIn(data.dir.path()), QStringList({"orbex.db"}));
+    EXPECT_TRUE(filesIn(data.dir.path()).isEmpty());
 }
 
 TEST_F(ExportExcelTest, AutomationStyleWorkbookDetectsValuesAndWidensColumns)
@@ -210,11 +229,13 @@ TEST_F(ExportExcelTest, AutomationStyleWorkbookDetectsValuesAndWidensColumns)
     EXPECT_EQ(cell(rows, 3, 2)["v"].toDouble(), 2.25);
     EXPECT_EQ(cell(rows, 2, 2)["v"], QJsonValue::Null);
     // Widths grow to the header plus 3 ("ID_PRE_ETIQUETA": 15 + 3) or the longest value
-    // plus 10 ("01/03/2024 23:59:59": 19 + 10); "PESO_LIQUIDO" (12) beats "1234,5".
+    // plus 10 ("01/03/2024 23:59:59": 19 + 10); "PESO_LIQUIDO" (12) beats "1234,5". The file
+    // stores a width of n characters as n + 0.71 (the cell padding), as Excel does.
     const QJsonObject widths = book["data"].toObject()["Sheet1"].toObject()["widths"].toObject();
-    EXPECT_DOUBLE_EQ(widths["A"].toDouble(), 18.0);
-    EXPECT_DOUBLE_EQ(widths["B"].toDouble(), 29.0);
-    EXPECT_DOUBLE_EQ(widths["C"].toDouble(), 15.0);
+    EXPECT_NEAR(widths["A"].toDouble(), 18.71, 0.01);
+    EXPECT_NEAR(widths["B"].toDouble(), 29.71, 0.01);
+    EXPECT_NEAR(widths["C"].toDouble(), 15.71, 0.01);
+    EXPECT_NEAR(widths["D"].toDouble(), 18.71, 0.01);
 }
 
 TEST_F(ExportExcelTest, AutomationStyleHeaderComesWithTheFirstRecord)

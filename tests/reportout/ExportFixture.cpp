@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 
@@ -84,7 +85,12 @@ QString runProgram(const QString& program, const QStringList& arguments)
 QJsonObject readWorkbook(const QString& path)
 {
     const QString script = QDir(sourceDir()).filePath("tests/reportout/read_xlsx.py");
-    const QString json = runProgram(QStringLiteral("python3"), {script, path});
+    // Debian's python3 carries python3-openpyxl; another python3 first on the PATH may not.
+    QString python = qEnvironmentVariable("ORBEX_PYTHON");
+    if (python.isEmpty())
+        python = QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
+                                                       : QStringLiteral("python3");
+    const QString json = runProgram(python, {script, path});
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
     EXPECT_TRUE(doc.isObject()) << error.errorString().toStdString();
@@ -93,7 +99,10 @@ QJsonObject readWorkbook(const QString& path)
 
 QStringList filesIn(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList files =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    files.removeIf([](const QString& name) { return name.startsWith("orbex.db"); });
+    return files;
 }
 
 } // namespace orbex::test

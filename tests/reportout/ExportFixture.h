@@ -40,7 +40,7 @@ QJsonObject readWorkbook(const QString& path);
 // Runs a program and returns its standard output; empty when it fails.
 QString runProgram(const QString& program, const QStringList& arguments);
 
-// The files in a folder, names only.
+// The files in a folder, names only, hidden ones included, the test database's left out.
 QStringList filesIn(const QString& folder);
 
 } // namespace orbex::test

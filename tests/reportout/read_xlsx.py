@@ -16,7 +16,13 @@ def cell_json(cell):
 
 
 def main():
-    book = openpyxl.load_workbook(sys.argv[1])
+    # Opened as a file object: the reader then takes a name without extension too.
+    with open(sys.argv[1], "rb") as handle:
+        book = openpyxl.load_workbook(handle)
+        return describe(book)
+
+
+def describe(book):
     out = {"sheets": book.sheetnames, "data": {}}
     for sheet in book.worksheets:
         rows = []
@@ -24,8 +30,8 @@ def main():
             rows.append([cell_json(c) for c in row])
         widths = {k: d.width for k, d in sheet.column_dimensions.items() if d.customWidth}
         out["data"][sheet.title] = {"rows": rows, "widths": widths}
-    json.dump(out, sys.stdout)
+    return out
 
 
 if __name__ == "__main__":
-    main()
+    json.dump(main(), sys.stdout)
