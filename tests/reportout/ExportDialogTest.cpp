@@ -95,7 +95,7 @@ TEST_F(ExportDialogTest, EmptyOrBlankPathAsksForOneAndGivesTheFocusBack)
         EXPECT_EQ(answers.shown()[0].type, ui::DialogType::Information);
         EXPECT_TRUE(caminho()->hasFocus());
     }
-    EXPECT_EQ(filesIn(data.dir.path()), QStringList({"orbex.db"}));
+    EXPECT_TRUE(filesIn(data.dir.path()).isEmpty());
 }
 
 TEST_F(ExportDialogTest, PdfGetsTheExtensionOnlyWhenItIsMissing)
@@ -140,6 +140,8 @@ TEST_F(ExportDialogTest, PdfOverwriteAnsweredNoWritesNothing)
 
 TEST_F(ExportDialogTest, TwoExcelExportsInARowHaveTheSameShape)
 {
+    answers.answerMessage(ui::StandardButton::No);
+    answers.answerMessage(ui::StandardButton::No);
     exportar(0, data.dir.path("primeira"));
     exportar(0, data.dir.path("segunda.xlsx"));
     EXPECT_EQ(answers.messages(),
@@ -154,6 +156,7 @@ TEST_F(ExportDialogTest, TwoExcelExportsInARowHaveTheSameShape)
 
 TEST_F(ExportDialogTest, ExcelAndPdfOneAfterTheOther)
 {
+    answers.answerMessage(ui::StandardButton::No);
     exportar(0, data.dir.path("dados.xlsx"));
     exportar(1, data.dir.path("dados"));
     EXPECT_TRUE(QFile::exists(data.dir.path("dados.xlsx")));
@@ -197,9 +200,19 @@ TEST(ExportarRelatorio, OpensTheDialogModallyWithTheQueryAndTheReport)
     ui::ScopedServices scope(answers);
     TF_Print_Form5 form(nullptr);
     TF_RelatorioExportar* seen = nullptr;
-    QTimer::singleShot(0, [&] {
-        seen = qobject_cast<TF_RelatorioExportar*>(QApplication::activeModalWidget());
-        ASSERT_NE(seen, nullptr);
+    answers.answerMessage(ui::StandardButton::No);
+    // The dialog is driven once its modal loop runs (its creation lets events through).
+    QTimer driver;
+    int tries = 0;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TF_RelatorioExportar*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (++tries > 500) // 5 s: give up rather than hang
+                QApplication::exit(1);
+            return;
+        }
+        driver.stop();
+        seen = dialog;
         EXPECT_EQ(seen->Q_Registro, &data.query);
         EXPECT_EQ(seen->ppRelatorio, &report);
         EXPECT_EQ(seen->NumeroTotalColunas, 7);
@@ -207,6 +220,7 @@ TEST(ExportarRelatorio, OpensTheDialogModallyWithTheQueryAndTheReport)
         seen->B_Localiza()->click();
         seen->B_Sair()->click();
     });
+    driver.start(10);
     form.exportar_relatorio(data.query, report, 7);
     EXPECT_NE(seen, nullptr);
     EXPECT_TRUE(QFile::exists(data.dir.path("modal.xlsx")));
