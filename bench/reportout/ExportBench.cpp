@@ -7,7 +7,7 @@
 //  3. writing an R210-like PDF of about 300 pages with the outline and properties pass
 //     against the same PDF without it (the pass timed alone on the written file).
 //
-//   export_bench [rows]                       (default 200,000)
+//   export_bench [rows [small large]]         (defaults 200,000; 100,000 and 1,000,000)
 //   export_bench --memory DBFILE              (child process: prints its peak RSS in kB)
 #include <algorithm>
 #include <chrono>
@@ -224,18 +224,20 @@ int main(int argc, char** argv)
                     rows, exported, direct, exported / direct);
     }
 
-    makeDatabase(dir.filePath("small.db"), 100000);
-    makeDatabase(dir.filePath("large.db"), 1000000);
+    const long smallRows = args.size() > 3 ? args[2].toLong() : 100000;
+    const long largeRows = args.size() > 3 ? args[3].toLong() : 1000000;
+    makeDatabase(dir.filePath("small.db"), smallRows);
+    makeDatabase(dir.filePath("large.db"), largeRows);
     const long small = childPeak(args[0], dir.filePath("small.db"), dir.filePath("s.xlsx"));
     const long large = childPeak(args[0], dir.filePath("large.db"), dir.filePath("l.xlsx"));
-    std::printf("peak memory 1,000,000 rows %ld kB, 100,000 rows %ld kB, ratio %.3f "
-                "(goal <= 1.2)\n",
-                large, small, small > 0 ? double(large) / double(small) : 0.0);
+    std::printf("peak memory %ld rows %ld kB, %ld rows %ld kB, ratio %.3f (goal <= 1.2)\n",
+                largeRows, large, smallRows, small,
+                small > 0 ? double(large) / double(small) : 0.0);
 
     report::Report r;
     report::sample::buildLayout(r.definition());
     report::MemoryPipeline data;
-    report::sample::fillRows(data, 12000, 40);
+    report::sample::fillRows(data, 12000, 40); // about 300 pages
     r.setPipeline(&data);
     r.generate();
     const report::Document& doc = *r.document();

@@ -66,7 +66,8 @@ public:
         lxw_worksheet* sheet =
             workbook_add_worksheet(m_wb.get(), name.isEmpty() ? nullptr : utf8.constData());
         if (!sheet)
-            throw ExportError(QStringLiteral("Não foi possível criar a planilha \"%1\".").arg(name));
+            throw ExportError(
+                QStringLiteral("Não foi possível criar a planilha \"%1\".").arg(name));
         return sheet;
     }
 
@@ -137,7 +138,8 @@ private:
     void check(lxw_error error)
     {
         if (error != LXW_NO_ERROR)
-            throw ExportError(QStringLiteral("Erro ao gravar a planilha: %1").arg(lxwReason(error)));
+            throw ExportError(
+                QStringLiteral("Erro ao gravar a planilha: %1").arg(lxwReason(error)));
     }
 
     void writeText(lxw_row_t row, lxw_col_t col, const QString& text)

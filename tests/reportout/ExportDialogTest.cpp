@@ -84,6 +84,25 @@ TEST_F(ExportDialogTest, FormShowsTheFormatsTheSaveButtonAndThePath)
     EXPECT_FALSE(dialog.F_Print_Form5()->isVisible());
 }
 
+TEST_F(ExportDialogTest, ControlsSitInRowsInsideTheWindow)
+{
+    auto* arquivo = dialog.findChild<QToolButton*>("b_arquivo");
+    const QRect window = dialog.rect();
+    for (QWidget* w : {static_cast<QWidget*>(formato()), static_cast<QWidget*>(caminho()),
+                       static_cast<QWidget*>(arquivo)}) {
+        const QRect box(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(window.contains(box)) << w->objectName().toStdString();
+    }
+    EXPECT_LT(formato()->mapTo(&dialog, QPoint(0, 0)).y(), caminho()->mapTo(&dialog, QPoint()).y());
+    EXPECT_LE(caminho()->mapTo(&dialog, QPoint(caminho()->width(), 0)).x(),
+              arquivo->mapTo(&dialog, QPoint()).x());
+    EXPECT_EQ(dialog.size(), QSize(489, 168));
+    // ORBEX_SCREENSHOT_DIR=dir keeps a picture of the dialog for a look.
+    const QString shots = qEnvironmentVariable("ORBEX_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        dialog.grab().save(shots + "/export-dialog.png");
+}
+
 TEST_F(ExportDialogTest, EmptyOrBlankPathAsksForOneAndGivesTheFocusBack)
 {
     for (const QString& path : {QString(), QStringLiteral("   ")}) {
@@ -187,7 +206,8 @@ TEST_F(ExportDialogTest, PdfFailureReachesTheErrorHandlingAndTheDialogStaysOpen)
 {
     exportar(1, data.dir.path("nao existe/x"));
     ASSERT_EQ(answers.shown().size(), 1u);
-    EXPECT_TRUE(answers.shown()[0].text.contains("não existe")) << answers.shown()[0].text.toStdString();
+    EXPECT_TRUE(answers.shown()[0].text.contains("não existe"))
+        << answers.shown()[0].text.toStdString();
     EXPECT_TRUE(dialog.isVisible());
 }
 
