@@ -143,7 +143,10 @@ void TF_Print_Form5::showEvent(QShowEvent* event)
         retranslateCaption();
     }
     QDialog::showEvent(event);
-    ui::runGuarded(this, [this] { FormShow(); });
+    // A window restored from minimised is shown again by the window system (a spontaneous
+    // show): that is no new showing, and what the user typed must stay.
+    if (!event->spontaneous())
+        ui::runGuarded(this, [this] { FormShow(); });
 }
 
 void TF_Print_Form5::keyPressEvent(QKeyEvent* event)

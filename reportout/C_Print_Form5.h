@@ -73,7 +73,8 @@ protected:
     virtual void B_ImprimeClick(QObject* sender);
     // Closes the window.
     virtual void B_SairClick(QObject* sender);
-    // Runs each time the window is shown; an empty hook. An override calls it first.
+    // Runs each time the window is shown by the program (not when the window system shows it
+    // again, as on restoring it from minimised); an empty hook. An override calls it first.
     virtual void FormShow();
     // Key preview: every key meant for a control of this window passes here first;
     // handles Enter. Returns true when the key is consumed.
