@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "host/DemoDatabase.h"
+#include "host/HeadlessR210.h"
 #include "host/HostOptions.h"
 #include "host/HostSession.h"
 #include "host/HostWindow.h"
@@ -76,6 +77,9 @@ QWidget* visibleR210Window()
 
 int main(int argc, char** argv)
 {
+    // "orbex-host r210 ...": the report written to a file, without a screen.
+    if (argc > 1 && QByteArrayView(argv[1]) == "r210")
+        return headlessR210Main(argc, argv);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orbex"));
     QApplication::setApplicationName(QStringLiteral("orbex-host"));

@@ -9,8 +9,8 @@
 #include "db/DateTime.h"
 #include "module/U_Erro.h"
 #include "module/core/U_Datamodule_Library.h"
-#include "module/standin/SearchDialogs.h"
-#include "module/standin/U_RControleAmostra.h"
+#include "search/SearchDialogs.h"
+#include "reports/U_RControleAmostra.h"
 
 class QObject;
 
