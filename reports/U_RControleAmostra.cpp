@@ -6,6 +6,8 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +46,37 @@ QLabel* legenda(QWidget* parent, const char* name, const char* text, int y)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
+
+// The look-up buttons' magnifier, painted at whatever size and scale it is asked for, so it
+// stays sharp at 200 %.
+class Lupa : public QIconEngine
+{
+public:
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QColor tinta = mode == QIcon::Disabled ? QColor(150, 150, 150) : QColor(31, 63, 143);
+        const double s = std::min(rect.width(), rect.height()) / 16.0;
+        p->translate(rect.x() + (rect.width() - 16 * s) / 2, rect.y() + (rect.height() - 16 * s) / 2);
+        p->scale(s, s);
+        p->setPen(QPen(tinta, 1.6));
+        p->setBrush(QColor(232, 240, 251));
+        p->drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
+        p->setPen(QPen(tinta, 2.4, Qt::SolidLine, Qt::RoundCap));
+        p->drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+        p->restore();
+    }
+    QIconEngine* clone() const override { return new Lupa; }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pm;
+    }
+};
 
 bool ehNulo(const QVariant& value)
 {
@@ -96,7 +129,7 @@ void TF_RControleAmostra::build()
     m_ppRelatorio->setBeforePrint([this](report::Report&) { ppRelatorioBeforePrint(); });
 
     QWidget* area = clientArea();
-    const QIcon lupa(QStringLiteral(":/orbex/reports/pesquisa.svg"));
+    const QIcon lupa(new Lupa);
     QFont destaque = font();
     destaque.setBold(true);
     QPalette marinho = palette();
