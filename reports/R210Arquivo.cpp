@@ -150,7 +150,8 @@ QString geraR210Pdf(const PedidoR210& pedido)
         if (!servicos.mensagens.isEmpty())
             return servicos.mensagens.first();
         if (!janela.selecionaLinha(pedido.linha))
-            return QStringLiteral("A linha de produção %1 não está disponível para o usuário.")
+            return QStringLiteral("A linha de produção %1 não está disponível para o "
+                                  "usuário.")
                 .arg(numero(pedido.linha));
 
         // The fields as a user fills them, each validated as it is left.

@@ -58,7 +58,8 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         const QColor tinta = mode == QIcon::Disabled ? QColor(150, 150, 150) : QColor(31, 63, 143);
         const double s = std::min(rect.width(), rect.height()) / 16.0;
-        p->translate(rect.x() + (rect.width() - 16 * s) / 2, rect.y() + (rect.height() - 16 * s) / 2);
+        p->translate(rect.x() + (rect.width() - 16 * s) / 2,
+                     rect.y() + (rect.height() - 16 * s) / 2);
         p->scale(s, s);
         p->setPen(QPen(tinta, 1.6));
         p->setBrush(QColor(232, 240, 251));

@@ -189,7 +189,8 @@ int main(int argc, char** argv)
     const double pdfKb = QFileInfo(pdf).size() / 1024.0;
 
     std::printf("rows %d, pages %d (%zu characters read)\n", rows, pages, touched);
-    std::printf("1. click to page 1: %.3f s; query to first row: %.3f s; ratio %.2f (goal <= 1.3)\n",
+    std::printf("1. click to page 1: %.3f s; query to first row: %.3f s; ratio %.2f "
+                "(goal <= 1.3)\n",
                 toPage1, firstRow, toPage1 / firstRow);
     std::printf("2. window PDF: %.3f s; full read %.3f s + engine PDF %.3f s; ratio %.2f "
                 "(goal <= 1.2); %.1f kB per page\n",

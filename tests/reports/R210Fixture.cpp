@@ -40,7 +40,8 @@ void buildR210Fixture(const std::string& file)
     script += "INSERT INTO orbex_pcp__pre_etiqueta VALUES ";
     for (int i = 1; i <= 150; ++i) {
         char row[200];
-        std::snprintf(row, sizeof row, "%s(%d, 2000, 20, 5, %d, %.10f, 'OPC', 10.001, 'S', NULL, NULL)",
+        std::snprintf(row, sizeof row,
+                      "%s(%d, 2000, 20, 5, %d, %.10f, 'OPC', 10.001, 'S', NULL, NULL)",
                       i > 1 ? "," : "", 10000 + i, i, day("05/03/2024 06:00") + (i - 1) / 1440.0);
         script += row;
     }

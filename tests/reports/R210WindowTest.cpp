@@ -260,7 +260,8 @@ TEST_F(R210Window, SalesOrderMustBeOnTheChosenProductionOrder)
     digitaESai(op(), QStringLiteral("11"));
     ASSERT_EQ(texto("txtOrdemProducao"), QStringLiteral("PCP A 03/03"));
     digitaESai(ov(), QStringLiteral("101"));
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Ordem Venda não localizada no Sistema!")});
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{QStringLiteral("Ordem Venda não localizada no Sistema!")});
     EXPECT_EQ(ov()->value(), 0);
     EXPECT_EQ(texto("txtOrdemVenda"), QStringLiteral("<Todas>"));
     EXPECT_EQ(QApplication::focusWidget(), ov());
