@@ -16,8 +16,18 @@ namespace orbex::report {
 
 class Group;
 
+// The document properties of the PDF files a report writes; empty ones are left out, an
+// empty title falls back to the document name and an empty creator to "Orbex".
+struct DocumentProperties
+{
+    QString title;
+    QString author;
+    QString subject;
+    QString creator;
+};
+
 // Paper, orientation and margins of a report, all in millimetres. The size is the paper in
-// portrait; landscape swaps it.
+// portrait; landscape swaps it. The document's name and properties travel with it.
 struct PageSetup
 {
     QSizeF paperMm{210.0, 297.0};
@@ -27,6 +37,7 @@ struct PageSetup
     double rightMm = 6.35;
     double bottomMm = 6.35;
     QString documentName = QStringLiteral("Report");
+    DocumentProperties properties;
 
     QSizeF pageSizeMm() const { return landscape ? paperMm.transposed() : paperMm; }
     double printableWidthMm() const { return pageSizeMm().width() - leftMm - rightMm; }

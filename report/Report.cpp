@@ -12,6 +12,7 @@
 #include "report/Layout.h"
 #include "report/PagePainter.h"
 #include "report/PdfFonts.h"
+#include "report/PdfOutline.h"
 #include "report/TextMetrics.h"
 #include "report/Viewer.h"
 #include "ui/UiServices.h"
@@ -208,6 +209,7 @@ void Report::writePdf(const Document& document, const QString& fileName)
         if (tagSubsetFonts(bytes) && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(bytes);
     }
+    addOutlineAndProperties(document, fileName);
 }
 
 void Report::printDocument(const Document& document, QPrinter& printer)

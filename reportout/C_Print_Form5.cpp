@@ -11,6 +11,8 @@
 
 #include "forms/ExitHandler.h"
 #include "forms/FormKeys.h"
+#include "reportout/export/QueryWorkbook.h"
+#include "reportout/export/SpreadsheetApps.h"
 #include "reportout/preview/U_Preview.h"
 #include "ui/ErrorHandling.h"
 

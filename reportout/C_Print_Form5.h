@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QDialog>
 
@@ -10,11 +11,18 @@ class QEvent;
 class QKeyEvent;
 class QToolButton;
 
+namespace orbex::db {
+class Query;
+}
 namespace orbex::forms {
 class KeyPreview;
 }
 namespace orbex::report {
 class Report;
+}
+namespace orbex::reportout::xlsx {
+class SpreadsheetApps;
+class WorkbookWriter;
 }
 
 namespace orbex::reportout {
@@ -64,6 +72,32 @@ public:
     // `Sender` is not used.
     void Preview(QObject* Sender, report::Report& Report);
 
+    // Writes the rows of `Q_Registro` (every field) to the workbook `caminho`, used as given:
+    // the data sheet "Relatório" with a header of display names and typed cells, then one
+    // empty sheet. An existing file is replaced; then asks whether to open the workbook.
+    // Every failure ends in a message, nothing escapes; a failed export leaves no file.
+    void exportar_excel2(db::Query& Q_Registro, const QString& caminho);
+    // Writes the rows of `Q_Registro` (its leading `NumeroTotalColunas` fields, 0: all) to
+    // the workbook `caminho` as an automated spreadsheet would: the header with the first
+    // record, values as what they look like (text fields stay text), columns widened to
+    // their contents. Asks before replacing a file; failures go on to the caller.
+    void exportar_excel(db::Query& Q_Registro, const QString& caminho, int NumeroTotalColunas);
+    // Prints `ppRelatorio` to the PDF file `caminho` (asking before replacing a file) and
+    // leaves the report on the PDF device; failures go on to the caller.
+    void exportar_pdf(report::Report& ppRelatorio, const QString& caminho);
+    // The export dialog for a query and the report built on it, modal.
+    void exportar_relatorio(db::Query& Q_Registro, report::Report& ppRelatorio,
+                            int NumeroTotalColunas);
+
+    // Why the last exportar_excel2 failed (its message to the user says nothing of it);
+    // empty after a success.
+    QString ultimoErroExportacao() const { return m_ultimoErro; }
+
+    // The workbook writer of the window.
+    xlsx::WorkbookWriter& XLS();
+    // The spreadsheet applications abrir_planilha tries (the platform's unless replaced).
+    void setSpreadsheetApps(std::unique_ptr<xlsx::SpreadsheetApps> apps);
+
 protected:
     TF_Print_Form5(QWidget* parent, FormBindings bindings);
 
@@ -87,6 +121,9 @@ protected:
     void ExecutaVisualiza(QObject* sender);
     void ExecutaImprime(QObject* sender);
 
+    // Opens `file` in Microsoft Excel, else in LibreOffice or OpenOffice, else warns.
+    void abrir_planilha(const QString& file);
+
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // The dialog's own Esc and Enter handling is not wanted: Esc does nothing here.
@@ -107,6 +144,10 @@ private:
     QToolButton* m_envia = nullptr;
     QToolButton* m_sair = nullptr;
     forms::KeyPreview* m_keyPreview = nullptr;
+
+    std::unique_ptr<xlsx::WorkbookWriter> m_xls;
+    std::unique_ptr<xlsx::SpreadsheetApps> m_planilhas;
+    QString m_ultimoErro;
 
     ClickHandler EventoVisualizaFilho;
     ClickHandler EventoImprimeFilho;

@@ -1,0 +1,156 @@
+// The export routines of the report window base: workbook, PDF, the export dialog and
+// opening a workbook in the spreadsheet application.
+#include "reportout/C_Print_Form5.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "db/Query.h"
+#include "forms/C_Consult_Form5.h"
+#include "report/Report.h"
+#include "reportout/U_RelatorioExportar.h"
+#include "reportout/export/QueryWorkbook.h"
+#include "reportout/export/SpreadsheetApps.h"
+#include "ui/ErrorHandling.h"
+#include "ui/UiServices.h"
+
+namespace orbex::reportout {
+
+namespace {
+
+const QString kSobrescrever =
+    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+const QString kExportado = QStringLiteral("Relatório exportado com sucesso");
+
+// True when there is no file at `caminho` or the user agrees to replace it.
+bool podeSobrescrever(const QString& caminho)
+{
+    if (!QFileInfo::exists(caminho))
+        return true;
+    return ui::services().messageDlg(kSobrescrever, ui::DialogType::Warning,
+                                     ui::StandardButton::Yes | ui::StandardButton::No) ==
+           ui::StandardButton::Yes;
+}
+
+QString motivo(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return ui::errorMessage(e);
+    } catch (...) {
+        return QStringLiteral("Erro desconhecido.");
+    }
+}
+
+} // namespace
+
+xlsx::WorkbookWriter& TF_Print_Form5::XLS()
+{
+    if (!m_xls)
+        m_xls = std::make_unique<xlsx::WorkbookWriter>();
+    return *m_xls;
+}
+
+void TF_Print_Form5::setSpreadsheetApps(std::unique_ptr<xlsx::SpreadsheetApps> apps)
+{
+    m_planilhas = std::move(apps);
+}
+
+void TF_Print_Form5::exportar_excel2(db::Query& Q_Registro, const QString& caminho)
+{
+    m_ultimoErro.clear();
+    try {
+        // Every export writes a workbook of its own: the data sheet and one empty sheet.
+        XLS().writeQuery(Q_Registro, caminho, xlsx::typedWorkbook());
+        const ui::StandardButton answer = ui::services().messageBox(
+            QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
+            QStringLiteral(".:: Processo Concluído ::."), ui::MessageIcon::Question,
+            ui::StandardButton::Yes | ui::StandardButton::No);
+        if (answer == ui::StandardButton::Yes)
+            abrir_planilha(caminho);
+    } catch (...) {
+        m_ultimoErro = motivo(std::current_exception());
+        ui::services().messageDlg(QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se "
+                                                 "esta instalado o programa: Office ou "
+                                                 "OpenOffice."),
+                                  ui::DialogType::Information, ui::StandardButton::Ok);
+    }
+}
+
+void TF_Print_Form5::exportar_excel(db::Query& Q_Registro, const QString& caminho,
+                                    int NumeroTotalColunas)
+{
+    if (!podeSobrescrever(caminho))
+        return;
+    {
+        forms::BusyCursor wait;
+        XLS().writeQuery(Q_Registro, caminho, xlsx::detectedWorkbook(NumeroTotalColunas));
+    }
+    ui::services().messageDlg(kExportado, ui::DialogType::Information, ui::StandardButton::Ok);
+}
+
+void TF_Print_Form5::exportar_pdf(report::Report& ppRelatorio, const QString& caminho)
+{
+    if (!podeSobrescrever(caminho))
+        return;
+    const QString problem = xlsx::targetProblem(caminho);
+    if (!problem.isEmpty())
+        throw report::ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                      .arg(caminho, problem));
+    // The pages go to a file beside the target, moved into place once complete: a failure
+    // leaves no half-written PDF, nor a damaged older one.
+    const QString aside = xlsx::asideName(caminho);
+    ppRelatorio.setDeviceType(QStringLiteral("PDFFile"));
+    ppRelatorio.setTextFileName(aside);
+    ppRelatorio.setShowPrintDialog(false);
+    try {
+        ppRelatorio.print();
+    } catch (...) {
+        ppRelatorio.setTextFileName(caminho);
+        QFile::remove(aside);
+        throw;
+    }
+    ppRelatorio.setTextFileName(caminho);
+    if (!QFileInfo::exists(aside))
+        throw report::ReportError(
+            QStringLiteral("O relatório não foi gerado; o arquivo \"%1\" não foi gravado.")
+                .arg(caminho));
+    try {
+        xlsx::moveIntoPlace(aside, caminho);
+    } catch (const xlsx::ExportError& e) {
+        throw report::ReportError(e.message());
+    }
+    ui::services().messageDlg(kExportado, ui::DialogType::Information, ui::StandardButton::Ok);
+}
+
+void TF_Print_Form5::exportar_relatorio(db::Query& Q_Registro, report::Report& ppRelatorio,
+                                        int NumeroTotalColunas)
+{
+    const std::unique_ptr<TF_RelatorioExportar> F_RelatorioExportar(
+        new TF_RelatorioExportar(nullptr));
+    F_RelatorioExportar->Q_Registro = &Q_Registro;
+    F_RelatorioExportar->ppRelatorio = &ppRelatorio;
+    F_RelatorioExportar->NumeroTotalColunas = NumeroTotalColunas;
+    F_RelatorioExportar->exec();
+}
+
+void TF_Print_Form5::abrir_planilha(const QString& file)
+{
+    if (!m_planilhas)
+        m_planilhas = xlsx::platformSpreadsheetApps();
+    bool aberto = false;
+    try {
+        aberto = m_planilhas->abrir_excel(file) || m_planilhas->abrir_openoffice(file);
+    } catch (...) {
+        aberto = false;
+    }
+    if (!aberto)
+        ui::services().messageBox(
+            QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
+                           "Verifique se algum destes softwares estão instalado!"),
+            QStringLiteral(".:: Advertência ::."), ui::MessageIcon::Warning,
+            ui::StandardButton::Ok);
+}
+
+} // namespace orbex::reportout

@@ -1,0 +1,99 @@
+#include "tests/reportout/ExportFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include "server/Database.h"
+
+namespace orbex::test {
+
+ExportDatabase::ExportDatabase()
+{
+    const std::string file = dir.path("orbex.db").toStdString();
+    server::createDatabase(file, std::nullopt);
+    m_session = server::Session::open(file, {"HOST"});
+    m_database.setAliasName("Data_Base");
+    m_database.setHandle(m_session.get());
+    db::Query insert;
+    insert.setDatabaseName("Data_Base");
+    insert.setSql({"insert into orbex_pcp.pre_etiqueta (id_pre_etiqueta, data_criacao, "
+                   "peso_liquido, usuario_criacao)",
+                   " values (:id, :data, :peso, :usuario)"});
+    const struct
+    {
+        int id;
+        QDateTime when;
+        QVariant weight;
+        QString user;
+    } rows[] = {
+        {1, QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)), 1234.5, "JOSÉ"},
+        {2, QDateTime(QDate(2024, 3, 2), QTime(0, 0)), QVariant(), "00123"},
+        {3, QDateTime(), 2.25, QString()},
+        {4, QDateTime(QDate(2024, 3, 4), QTime(6, 30)), -0.125, "02/03/2024"},
+    };
+    for (const auto& r : rows) {
+        insert.paramByName("id").setAsFloat(r.id);
+        if (r.when.isValid())
+            insert.paramByName("data").setAsDate(datetime::fromQDateTime(r.when));
+        else
+            insert.paramByName("data").clear();
+        if (r.weight.isValid())
+            insert.paramByName("peso").setAsFloat(r.weight.toDouble());
+        else
+            insert.paramByName("peso").clear();
+        if (r.user.isNull())
+            insert.paramByName("usuario").clear();
+        else
+            insert.paramByName("usuario").setAsString(r.user);
+        insert.execSql();
+    }
+    query.setDatabaseName("Data_Base");
+}
+
+ExportDatabase::~ExportDatabase()
+{
+    query.close();
+}
+
+void ExportDatabase::open(int minId)
+{
+    query.close();
+    query.setSql({"select id_pre_etiqueta, data_criacao, peso_liquido, usuario_criacao",
+                  "  from orbex_pcp.pre_etiqueta where id_pre_etiqueta > :minimo",
+                  " order by id_pre_etiqueta"});
+    query.paramByName("minimo").setAsFloat(minId);
+    query.open();
+}
+
+QString runProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: "
+                      << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QJsonObject readWorkbook(const QString& path)
+{
+    const QString script = QDir(sourceDir()).filePath("tests/reportout/read_xlsx.py");
+    const QString json = runProgram(QStringLiteral("python3"), {script, path});
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+    EXPECT_TRUE(doc.isObject()) << error.errorString().toStdString();
+    return doc.object();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace orbex::test

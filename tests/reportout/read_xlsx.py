@@ -1,0 +1,31 @@
+#!/usr/bin/env python3
+"""Reads a workbook as a spreadsheet program would and prints it as JSON: the sheet names in
+order, and for each sheet its cells by row (type, value, number format) and column widths."""
+import datetime
+import json
+import sys
+
+import openpyxl
+
+
+def cell_json(cell):
+    value = cell.value
+    if isinstance(value, (datetime.datetime, datetime.date)):
+        value = value.isoformat()
+    return {"t": cell.data_type, "v": value, "f": cell.number_format}
+
+
+def main():
+    book = openpyxl.load_workbook(sys.argv[1])
+    out = {"sheets": book.sheetnames, "data": {}}
+    for sheet in book.worksheets:
+        rows = []
+        for row in sheet.iter_rows():
+            rows.append([cell_json(c) for c in row])
+        widths = {k: d.width for k, d in sheet.column_dimensions.items() if d.customWidth}
+        out["data"][sheet.title] = {"rows": rows, "widths": widths}
+    json.dump(out, sys.stdout)
+
+
+if __name__ == "__main__":
+    main()
