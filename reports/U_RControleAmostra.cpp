@@ -234,6 +234,11 @@ void TF_RControleAmostra::build()
                            static_cast<QWidget*>(edtOrdemVenda),
                            static_cast<QWidget*>(edtProduto)})
         campo->installEventFilter(this);
+    // The base hides the export command; this window offers it and binds it itself.
+    B_Exportar()->show();
+    connect(B_Exportar(), &QToolButton::clicked, this,
+            ui::guarded(B_Exportar(), [this] { B_ExportarClick(); }));
+
     connect(btnOrdemProducao, &QToolButton::clicked, this,
             ui::guarded(btnOrdemProducao, [this] { btnOrdemProducaoClick(); }));
     connect(btnOrdemVenda, &QToolButton::clicked, this,
@@ -473,6 +478,20 @@ void TF_RControleAmostra::B_VisualizaClick(QObject* sender)
         throw;
     }
     preview.reset();
+    m_qRelatorio->close();
+}
+
+void TF_RControleAmostra::B_ExportarClick()
+{
+    // The field being typed in is validated first, as before the report commands.
+    forms::leaveFocusedControl(this);
+    abreRelatorio();
+    try {
+        exportar_relatorio(*m_qRelatorio, *m_ppRelatorio, 0);
+    } catch (...) {
+        m_qRelatorio->close();
+        throw;
+    }
     m_qRelatorio->close();
 }
 

@@ -36,7 +36,7 @@ namespace orbex {
 // The window of report R210, "Controle de Amostras Produção": the user picks a production
 // line and a range of production days, perhaps one production order, one sales order and
 // one product, and whether all drawn samples or only those without a collection record are
-// listed; "&Visualiza" previews the report, "&Imprime" prints it.
+// listed; "&Visualiza" previews the report, "&Imprime" prints it, "E&xportar" exports it.
 //
 // Typed codes are validated when their field is left; F3 or the picture button beside a
 // field opens the shared search dialog. The statements are built by reports/R210Filtros.h,
@@ -70,6 +70,9 @@ public:
     void btnOrdemVendaClick();
     void btnProdutoClick();
     void B_VisualizaClick(QObject* sender) override;
+    // "E&xportar": the report query run with the current filters, as for the preview, then
+    // the export dialog over it and the report.
+    void B_ExportarClick();
     void ppRelatorioBeforePrint();
     // The report command with the "PDFFile" device: the query run with the current filters,
     // the report written to `fileName`, the query closed again.

@@ -460,3 +460,37 @@ TEST_F(R210Window, ImprimeGoesThroughThePrintDialogAndKeepsTheQueryOpen)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(R210Window, ExportarRunsTheQueryAndOpensTheExportDialog)
+{
+    abre();
+    escolheLinha(QStringLiteral("Desossa A"));
+    datasDoFixture();
+    ASSERT_TRUE(w->B_Exportar()->isVisible());
+    EXPECT_EQ(w->B_Exportar()->text(), QStringLiteral("E&xportar"));
+    QString dialog;
+    bool queryOpen = false;
+    int rows = 0;
+    QTimer::singleShot(50, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        dialog = modal->objectName();
+        queryOpen = w->Q_Relatorio()->isActive();
+        if (queryOpen) {
+            w->Q_Relatorio()->last();
+            rows = w->Q_Relatorio()->recordCount();
+        }
+        modal->close();
+    });
+    QTest::mouseClick(w->B_Exportar(), Qt::LeftButton);
+    EXPECT_EQ(dialog, QStringLiteral("F_RelatorioExportar"));
+    EXPECT_TRUE(queryOpen);
+    EXPECT_EQ(rows, 4) << "pre-labels 1, 3, 4 and 5";
+    EXPECT_FALSE(w->Q_Relatorio()->isActive());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+}
+
+} // namespace
