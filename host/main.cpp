@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QByteArrayView>
 #include <QDir>
 #include <QMessageBox>
 #include <QScreen>

@@ -1,6 +1,7 @@
 #include "reports/R210Arquivo.h"
 
 #include <exception>
+#include <optional>
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,5 +1,6 @@
 #include "reports/U_RControleAmostra.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QComboBox>

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -47,6 +48,8 @@ protected:
     void abre(double company = 1, double clockShiftHours = 0,
               const std::string& user = "TESTE")
     {
+        w.reset();
+        fixture.reset(); // one data module at a time holds the alias "Data_Base"
         fixture = std::make_unique<test::R210Fixture>(company, clockShiftHours, user);
         ui::setErrorHandler([this](QObject*, const std::exception& e) {
             erros << ui::errorMessage(e);
@@ -443,9 +446,8 @@ TEST_F(R210Window, ImprimeGoesThroughThePrintDialogAndKeepsTheQueryOpen)
     abre();
     escolheLinha(QStringLiteral("Desossa A"));
     datasDoFixture();
-    TempDir dir;
+    test::TempDir dir;
     const QString pdf = dir.path(QStringLiteral("impresso.pdf"));
-    ui::PrintDialogOptions offered;
     dialogs.answerPrintWith([&](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
