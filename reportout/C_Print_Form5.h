@@ -126,6 +126,7 @@ protected:
 
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // The dialog's own Esc and Enter handling is not wanted: Esc does nothing here.
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -156,6 +157,8 @@ private:
     bool m_settingCaption = false;
     bool m_ownCaption = false;
     bool m_shownOnce = false;
+    // Hidden by minimising: the next show is the same window coming back.
+    bool m_hiddenMinimised = false;
 };
 
 } // namespace orbex::reportout

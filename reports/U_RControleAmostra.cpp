@@ -80,6 +80,17 @@ public:
     }
 };
 
+// A date typed into a mask, with a calendar on request; Tab leaves the field as in every
+// other field of the window, instead of walking through day, month and year.
+class EditorData : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 bool ehNulo(const QVariant& value)
 {
     return !value.isValid() || value.isNull();
@@ -147,8 +158,8 @@ void TF_RControleAmostra::build()
     });
 
     legenda(area, "Label2", "Data Produção", 40);
-    edtDataInicial = nomeado(new QDateEdit(area), "edtDataInicial");
-    edtDataFinal = nomeado(new QDateEdit(area), "edtDataFinal");
+    edtDataInicial = nomeado(new EditorData(area), "edtDataInicial");
+    edtDataFinal = nomeado(new EditorData(area), "edtDataFinal");
     int x = 104;
     for (QDateEdit* data : {edtDataInicial, edtDataFinal}) {
         data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -200,8 +211,7 @@ void TF_RControleAmostra::build()
     for (controls::TNumEdit* ordem : {edtOrdemProducao, edtOrdemVenda}) {
         ordem->setAlignment(Qt::AlignRight);
         ordem->setDecimals(0);
-        ordem->setShowSeparator(true);
-        ordem->setValue(0);
+        ordem->setShowSeparator(true); // value 0, empty text
     }
     edtOrdemProducao->setGeometry(104, 68, 81, 21);
     edtOrdemVenda->setGeometry(104, 96, 81, 21);

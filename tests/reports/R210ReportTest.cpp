@@ -19,7 +19,7 @@ using orbex::test::TempDir;
 
 namespace {
 
-struct Run
+struct Execucao
 {
     int exitCode = -1;
     QString err;
@@ -40,7 +40,7 @@ protected:
         s_dir = nullptr;
     }
 
-    Run host(const QStringList& arguments)
+    Execucao host(const QStringList& arguments)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -55,7 +55,7 @@ protected:
         QStringList all{QStringLiteral("r210"), QStringLiteral("--db"), s_db,
                         QStringLiteral("--user"), QStringLiteral("TESTE")};
         process.start(QStringLiteral(ORBEX_HOST), all + arguments);
-        Run run;
+        Execucao run;
         if (!process.waitForFinished(120000)) {
             process.kill();
             process.waitForFinished();
@@ -68,7 +68,7 @@ protected:
     }
 
     // The report for line 1 over the fixture's days, plus `extra` options.
-    Run relatorio(const QString& pdf, const QStringList& extra = {},
+    Execucao relatorio(const QString& pdf, const QStringList& extra = {},
                   const QString& line = QStringLiteral("1"))
     {
         return host(QStringList{"--line", line, "--from", "01/03/2024", "--to", "03/03/2024",
@@ -118,7 +118,7 @@ QString R210Report::s_db;
 TEST_F(R210Report, DrawnSamplesOfTheLineWithinTheDatesWithLotAndReportTotals)
 {
     const QString pdf = dir.path(QStringLiteral("r210.pdf"));
-    const Run run = relatorio(pdf);
+    const Execucao run = relatorio(pdf);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString text = texto(pdf);
     const QStringList l = linhas(text);
@@ -148,7 +148,10 @@ TEST_F(R210Report, DrawnSamplesOfTheLineWithinTheDatesWithLotAndReportTotals)
     EXPECT_EQ(conta(text, "0000101010000000008"), 0);
     EXPECT_EQ(conta(text, "0000101010000000002"), 0);
     // Lots: header totals equal the footer's count and sample weight.
-    EXPECT_EQ(conta(text, "Lote:"), 3);
+    int lotes = 0;
+    for (const QString& line : l)
+        lotes += line.startsWith(QStringLiteral("Lote:"));
+    EXPECT_EQ(lotes, 3);
     EXPECT_TRUE(temLinha(l, "Produto: 10101 Picanha Peso Total Lote: 42,000 Qtde Total: 2$"));
     EXPECT_TRUE(temLinha(l, "^2 42,000 19,500 0,500$"));
     EXPECT_TRUE(temLinha(l, "Produto: 10102 Alcatra Peso Total Lote: 18,000 Qtde Total: 1$"));
@@ -164,7 +167,7 @@ TEST_F(R210Report, DrawnSamplesOfTheLineWithinTheDatesWithLotAndReportTotals)
 TEST_F(R210Report, SamplesWithoutCollectionAndTheChosenFiltersInTheHeader)
 {
     const QString pdf = dir.path(QStringLiteral("pendentes.pdf"));
-    const Run run = relatorio(pdf, {"--pending-only", "--production-order", "10",
+    const Execucao run = relatorio(pdf, {"--pending-only", "--production-order", "10",
                                     "--sales-order", "100", "--product", " 10101 "});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString text = texto(pdf);
@@ -181,7 +184,7 @@ TEST_F(R210Report, SamplesWithoutCollectionAndTheChosenFiltersInTheHeader)
 TEST_F(R210Report, ALotOf150SamplesGoesOverPagesWithItsTotals)
 {
     const QString pdf = dir.path(QStringLiteral("ciclo.pdf"));
-    const Run run = host({"--line", "6", "--from", "05/03/2024", "--to", "05/03/2024",
+    const Execucao run = host({"--line", "6", "--from", "05/03/2024", "--to", "05/03/2024",
                           "--pdf", pdf});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString text = texto(pdf);
@@ -219,7 +222,7 @@ TEST_F(R210Report, AFailingRunSaysWhyAndLeavesNoFile)
     };
     for (const FalhaCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Run run = host(c.arguments + QStringList{"--from", "01/03/2024", "--to",
+        const Execucao run = host(c.arguments + QStringList{"--from", "01/03/2024", "--to",
                                                        "03/03/2024", "--pdf", pdf});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message), Qt::CaseInsensitive))
@@ -235,7 +238,7 @@ TEST_F(R210Report, AFailingRunSaysWhyAndLeavesNoFile)
     };
     for (const FalhaCase& c : forma) {
         SCOPED_TRACE(c.name);
-        const Run run = host(QStringList{"--line", "1"} + c.arguments + QStringList{pdf});
+        const Execucao run = host(QStringList{"--line", "1"} + c.arguments + QStringList{pdf});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(pdf));
