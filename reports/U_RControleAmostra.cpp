@@ -211,7 +211,8 @@ void TF_RControleAmostra::build()
     for (controls::TNumEdit* ordem : {edtOrdemProducao, edtOrdemVenda}) {
         ordem->setAlignment(Qt::AlignRight);
         ordem->setDecimals(0);
-        ordem->setShowSeparator(true); // value 0, empty text
+        ordem->setShowSeparator(true);
+        ordem->clear(); // value 0, shown as an empty box
     }
     edtOrdemProducao->setGeometry(104, 68, 81, 21);
     edtOrdemVenda->setGeometry(104, 96, 81, 21);

@@ -232,7 +232,7 @@ TEST(PrintForm, TheWindowSystemShowingTheWindowAgainIsNoNewShowing)
     // What restoring a minimised window delivers: a show event from the window system.
     QShowEvent restored;
     QSpontaneKeyEvent::setSpontaneous(&restored);
-    QApplication::sendEvent(&w, &restored);
+    QApplication::instance()->notify(&w, &restored); // sendEvent would clear the flag
     EXPECT_EQ(w.shows, 1) << "a restored window keeps what the user typed";
     w.showMinimized();
     w.showNormal();

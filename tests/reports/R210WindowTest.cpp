@@ -388,7 +388,7 @@ TEST_F(R210Window, ARestoredWindowKeepsItsFilters)
     // What the window system sends when the minimised window is restored.
     QShowEvent restored;
     QSpontaneKeyEvent::setSpontaneous(&restored);
-    QApplication::sendEvent(w.get(), &restored);
+    QApplication::instance()->notify(w.get(), &restored); // sendEvent clears the flag
     w->showMinimized();
     w->showNormal();
     QApplication::processEvents();
