@@ -43,7 +43,7 @@ W* nomeado(W* widget, const char* name)
 QLabel* legenda(QWidget* parent, const char* name, const char* text, int y)
 {
     auto* label = nomeado(new QLabel(QString::fromUtf8(text), parent), name);
-    label->setGeometry(8, y, 90, 21);
+    label->setGeometry(0, y, 99, 21);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
