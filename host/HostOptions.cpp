@@ -202,7 +202,8 @@ QString usage()
         "  --company N          empresa da sessão (padrão 1)\n"
         "  --module ARQUIVO     biblioteca do módulo (padrão: ../lib ao lado do programa)\n"
         "  --open-r210 modal|modeless   abre o R210 ao iniciar\n"
-        "  --screenshot PASTA   grava host.png e r210.png na pasta e termina\n");
+        "  --screenshot PASTA   grava host.png e r210.png na pasta e termina\n"
+        "orbex-host r210 --help   o R210 gravado em arquivo, sem tela\n");
 }
 
 } // namespace orbex::host

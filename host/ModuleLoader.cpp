@@ -21,6 +21,7 @@ bool ModuleLoader::load(const QString& path)
         m_library.resolve("Ex_F_RControleAmostra"));
     m_libExit = reinterpret_cast<OrbexLibExitFn>(m_library.resolve("LibExit"));
     m_state = reinterpret_cast<OrbexModuleStateFn>(m_library.resolve("OrbexModuleState"));
+    m_runR210 = reinterpret_cast<OrbexRunR210Fn>(m_library.resolve("OrbexRunR210"));
     if (!m_dbSync || !m_openR210 || !m_libExit) {
         m_error =
             QStringLiteral("%1 não exporta DBSync, Ex_F_RControleAmostra e LibExit.").arg(path);
@@ -62,12 +63,21 @@ void ModuleLoader::unload()
     m_openR210 = nullptr;
     m_libExit = nullptr;
     m_state = nullptr;
+    m_runR210 = nullptr;
     m_library.unload();
 }
 
 QString ModuleLoader::state() const
 {
     return m_state ? QString::fromUtf8(m_state()) : QString();
+}
+
+QString ModuleLoader::runR210(const QString& request)
+{
+    if (!m_runR210)
+        return QStringLiteral("Este módulo não gera o R210 sem tela.");
+    const QByteArray utf8 = request.toUtf8();
+    return QString::fromUtf8(m_runR210(utf8.constData()));
 }
 
 QString ModuleLoader::defaultPath(const QString& hostDir)

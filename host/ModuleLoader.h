@@ -29,6 +29,9 @@ public:
     void exitAndUnload();
     // The module's state report (empty when the library has none).
     QString state() const;
+    // The module's run of R210 without a screen (see OrbexRunR210): an empty text on
+    // success, otherwise the module's message.
+    QString runR210(const QString& request);
 
     // The module beside the host: ../lib/liborbex_r210.so, or orbex_r210.dll on Windows.
     static QString defaultPath(const QString& hostDir);
@@ -40,6 +43,7 @@ private:
     OrbexExRControleAmostraFn m_openR210 = nullptr;
     OrbexLibExitFn m_libExit = nullptr;
     OrbexModuleStateFn m_state = nullptr;
+    OrbexRunR210Fn m_runR210 = nullptr;
 };
 
 } // namespace orbex::host

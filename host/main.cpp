@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QByteArrayView>
 #include <QDir>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include "host/DemoDatabase.h"
+#include "host/HeadlessR210.h"
 #include "host/HostOptions.h"
 #include "host/HostSession.h"
 #include "host/HostWindow.h"
@@ -82,6 +84,10 @@ std::optional<QString> odbcPassword(const QString& connection, bool quiet)
 
 int main(int argc, char** argv)
 {
+    // "orbex-host r210 ...": the report written to a file, without a screen.
+    if (argc > 1 && QByteArrayView(argv[1]) == "r210")
+        return headlessR210Main(argc, argv);
+
     // Options and their errors come first: they need no display.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

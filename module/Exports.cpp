@@ -1,11 +1,15 @@
 #include "module/Exports.h"
 
+#include <exception>
+
 #include <QByteArray>
+#include <QString>
 
 #include "module/Library.h"
 #include "module/ModuleState.h"
 #include "module/RControleAmostraEntry.h"
 #include "module/SessionHandover.h"
+#include "reports/R210Arquivo.h"
 
 namespace {
 
@@ -19,6 +23,7 @@ struct CargaDaBiblioteca
 const CargaDaBiblioteca s_carga;
 
 QByteArray s_estado;
+QByteArray s_resultadoR210;
 
 } // namespace
 
@@ -43,4 +48,23 @@ const char* ORBEX_MODULE_CALL OrbexModuleState(void)
 {
     s_estado = orbex::module::estadoDoModulo().toUtf8();
     return s_estado.constData();
+}
+
+const char* ORBEX_MODULE_CALL OrbexRunR210(const char* request)
+{
+    // A command-line run: its failure is a message for the caller, never an exception
+    // thrown across the library's C boundary.
+    QString mensagem;
+    try {
+        orbex::reports::PedidoR210 pedido;
+        if (orbex::reports::lePedido(QString::fromUtf8(request ? request : ""), &pedido,
+                                     &mensagem))
+            mensagem = orbex::reports::geraR210Pdf(pedido);
+    } catch (const std::exception& e) {
+        mensagem = QString::fromUtf8(e.what());
+    } catch (...) {
+        mensagem = QStringLiteral("Falha inesperada ao gerar o relatório.");
+    }
+    s_resultadoR210 = mensagem.toUtf8();
+    return s_resultadoR210.constData();
 }

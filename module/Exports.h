@@ -33,6 +33,14 @@ ORBEX_MODULE_API void ORBEX_MODULE_CALL LibExit(void);
 // state, for the tests and for support. Valid until the next call.
 ORBEX_MODULE_API const char* ORBEX_MODULE_CALL OrbexModuleState(void);
 
+// Not called by the Orbex host: report R210 without a screen, for orbex-host's "r210"
+// command. `request` is UTF-8 "key=value" lines (line, from, to, production-order,
+// sales-order, product, pending-only, pdf); the window is created hidden, filled and
+// validated as a user would, and the report written to the PDF file. Returns an empty text
+// on success, otherwise the message in UTF-8 (no file is left then). Valid until the next
+// call. Needs DBSync first.
+ORBEX_MODULE_API const char* ORBEX_MODULE_CALL OrbexRunR210(const char* request);
+
 #ifdef __cplusplus
 }
 #endif
@@ -42,3 +50,4 @@ typedef void (ORBEX_MODULE_CALL *OrbexDBSyncFn)(intptr_t, void*, intptr_t);
 typedef void (ORBEX_MODULE_CALL *OrbexExRControleAmostraFn)(intptr_t, uint8_t);
 typedef void (ORBEX_MODULE_CALL *OrbexLibExitFn)(void);
 typedef const char* (ORBEX_MODULE_CALL *OrbexModuleStateFn)(void);
+typedef const char* (ORBEX_MODULE_CALL *OrbexRunR210Fn)(const char*);

@@ -4,7 +4,7 @@
 #include "module/ModuleApplication.h"
 #include "module/QtPinning.h"
 #include "module/U_Erro.h"
-#include "module/standin/U_RControleAmostra.h"
+#include "reports/U_RControleAmostra.h"
 
 namespace orbex {
 

@@ -10,7 +10,7 @@
 #include "module/U_Erro.h"
 #include "module/core/U_Datamodule_Library.h"
 #include "search/SearchDialogs.h"
-#include "module/standin/U_RControleAmostra.h"
+#include "reports/U_RControleAmostra.h"
 
 class QObject;
 

@@ -470,9 +470,11 @@ void Layouter::emitBand(const PreparedBand& band, const std::vector<QVariant>& r
     if (m_buffering) {
         m_pendingHeight += instance.height;
         m_pending.push_back(std::move(instance));
-        // Taller than a whole page: it cannot be kept together, so it flows normally.
+        // Taller than a whole page: it cannot be kept together. It still starts on a new
+        // page (its header never stands alone at a page foot), then flows over as many
+        // pages as it needs.
         if (m_pendingHeight > capacity() + kEpsilon) {
-            flushPending(false);
+            flushPending(true);
             m_buffering = false;
         }
         return;

@@ -18,7 +18,8 @@ class TextMetrics;
 //
 // Per page: page header at the top margin, page footer ending at the bottom margin, bands in
 // between. A group kept together that does not fit the rest of a page starts on the next
-// page; one taller than a whole page flows from where it is and breaks where it must. A band
+// page, also when it is taller than a whole page; it then flows over as many pages as it
+// needs. A band
 // that does not fit the rest of a page moves to the next one; a band taller than a whole page
 // (a very long wrapped text) is split between its lines. Page-count texts are left as
 // placeholders and resolved when a page is painted.

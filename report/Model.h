@@ -144,7 +144,7 @@ private:
 
 // A group of consecutive rows sharing the value of a break field, with its header and
 // footer. Kept together: a group that does not fit the rest of a page starts on the next
-// one; a group larger than a whole page simply breaks where it must.
+// one, also when it is larger than a whole page; it then breaks where it must.
 class Group
 {
 public:

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -145,7 +146,19 @@ void TF_Print_Form5::showEvent(QShowEvent* event)
         retranslateCaption();
     }
     QDialog::showEvent(event);
-    ui::runGuarded(this, [this] { FormShow(); });
+    // A window restored from minimised is shown again by the window system (a spontaneous
+    // show), or by the platform after it hid it to minimise it: that is no new showing, and
+    // what the user typed must stay.
+    const bool restored = event->spontaneous() || m_hiddenMinimised;
+    m_hiddenMinimised = false;
+    if (!restored)
+        ui::runGuarded(this, [this] { FormShow(); });
+}
+
+void TF_Print_Form5::hideEvent(QHideEvent* event)
+{
+    m_hiddenMinimised = event->spontaneous() || isMinimized();
+    QDialog::hideEvent(event);
 }
 
 void TF_Print_Form5::keyPressEvent(QKeyEvent* event)

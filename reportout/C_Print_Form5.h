@@ -107,7 +107,8 @@ protected:
     virtual void B_ImprimeClick(QObject* sender);
     // Closes the window.
     virtual void B_SairClick(QObject* sender);
-    // Runs each time the window is shown; an empty hook. An override calls it first.
+    // Runs each time the window is shown by the program (not when the window system shows it
+    // again, as on restoring it from minimised); an empty hook. An override calls it first.
     virtual void FormShow();
     // Key preview: every key meant for a control of this window passes here first;
     // handles Enter. Returns true when the key is consumed.
@@ -125,6 +126,7 @@ protected:
 
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // The dialog's own Esc and Enter handling is not wanted: Esc does nothing here.
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -155,6 +157,8 @@ private:
     bool m_settingCaption = false;
     bool m_ownCaption = false;
     bool m_shownOnce = false;
+    // Hidden by minimising: the next show is the same window coming back.
+    bool m_hiddenMinimised = false;
 };
 
 } // namespace orbex::reportout

@@ -30,6 +30,15 @@ ModuleFixture::ModuleFixture(double clockShiftHours)
     m_file = m_dir.path(QStringLiteral("orbex.db"));
     server::createDatabase(m_file.toStdString(), std::nullopt);
     m_session = openSession(clockShiftHours);
+    // One production line the session's user may see, so the R210 window opens on a list
+    // of lines (with none it says so in a message box before anything else).
+    m_session->execute("insert into orbex_fis.empresa (codigo_empresa, razao_social) "
+                       "values (1, 'Empresa Teste')");
+    m_session->execute("insert into orbex.usuario_empresa (usuario, codigo_empresa) "
+                       "values ('TESTE', 1)");
+    m_session->execute("insert into orbex_pcp.linha_producao (id_linha_producao, "
+                       "codigo_empresa, descricao, ativa, tipo_processo) "
+                       "values (1, 1, 'Linha Teste', 1, 'D')");
     if (!m_module.load(QStringLiteral(ORBEX_MODULE_FILE)))
         ADD_FAILURE() << m_module.errorString().toStdString();
 }

@@ -176,8 +176,13 @@ const KeepCase kKeepCases[] = {
     // 60 mm used; B needs 35 mm, only 15 left: B starts on page 2.
     {"group that does not fit moves to the next page", {10, 5}, true, {1, 2}, 2},
     {"without keep together it breaks on the page", {10, 5}, false, {1, 1}, 2},
-    // B needs 160 mm, more than a page: it starts right after A and breaks where it must.
-    {"group larger than a page breaks where it must", {2, 30}, true, {1, 1}, 3},
+    // B needs 160 mm, more than a page: it starts on page 2 and goes on over pages 3 and 4.
+    {"group larger than a page starts on the next page", {2, 30}, true, {1, 2}, 4},
+    // 70 mm used, 5 mm left: room for B's header alone, which must not stay there.
+    {"long group after an almost full page", {12, 20}, true, {1, 2}, 3},
+    // On a fresh page there is nowhere better to start: it flows from the top.
+    {"group larger than a page on a fresh page", {30}, true, {1}, 3},
+    {"without keep together a long group starts where it is", {2, 30}, false, {1, 1}, 3},
     {"one-row group", {1}, true, {1}, 1},
     // exactly the room of a page (13 rows + header + footer = 75 mm) after a first group.
     {"group filling a whole page", {2, 13}, true, {1, 2}, 3},

@@ -2,7 +2,9 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QShowEvent>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -220,6 +222,26 @@ TEST_F(PrintFormTest, EscDoesNothingAndAltKeysRunTheCommands)
     QTest::keyClick(w.edtProduto, Qt::Key_S, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 2000)) << "Alt+S closes";
     EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST(PrintForm, TheWindowSystemShowingTheWindowAgainIsNoNewShowing)
+{
+    JanelaRelatorio w;
+    w.show();
+    ASSERT_EQ(w.shows, 1);
+    // What restoring a minimised window delivers: a show event from the window system.
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    QApplication::instance()->notify(&w, &restored); // sendEvent would clear the flag
+    EXPECT_EQ(w.shows, 1) << "a restored window keeps what the user typed";
+    w.showMinimized();
+    w.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(w.shows, 1);
+    // Hidden and shown again by the program: a new showing.
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.shows, 2);
 }
 
 TEST(PrintForm, ImprimeWithoutABoundHandlerDoesNothing)

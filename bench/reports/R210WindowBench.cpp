@@ -1,0 +1,205 @@
+// Report R210 from its window on a large demo plant, the busiest line over a whole year,
+// as ratios measured side by side in one run:
+//  1. from the click on "&Visualiza" to page 1 in the preview, against the time the query
+//     alone takes to return its first row through db::Query;
+//  2. the PDF run of the window (the headless command's path) against the query's full
+//     read plus the engine's own PDF writing of the same pages; the PDF's size per page;
+//  3. memory of the preview of that year per page, over the memory before the click.
+//
+// usage: r210_window_bench [--samples N] [--dir PATH]   (offscreen; builds PATH/demo-N.db)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QTimer>
+#include <QToolButton>
+
+#include "db/DateTime.h"
+#include "db/Query.h"
+#include "module/core/U_Datamodule_Library.h"
+#include "report/Report.h"
+#include "reportout/preview/U_Preview.h"
+#include "reports/R210Filtros.h"
+#include "reports/R210Statement.h"
+#include "reports/U_RControleAmostra.h"
+#include "server/Demo.h"
+#include "server/OracleDate.h"
+#include "server/Session.h"
+
+using namespace orbex;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const double kLastDay = server::toDays({2024, 3, 9});
+
+double seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// Resident memory of this process in kB.
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+std::string ensureDemo(const std::string& dir, std::int64_t samples)
+{
+    const std::string file = dir + "/demo-" + std::to_string(samples) + ".db";
+    if (std::filesystem::exists(file))
+        return file;
+    server::DemoOptions options;
+    options.samples = samples;
+    options.seed = 42;
+    options.lastDay = kLastDay;
+    options.rolePassword = std::string("bench-only");
+    const auto started = Clock::now();
+    server::createDemoDatabase(file, options);
+    std::printf("demo --samples %lld built in %.1f s\n", static_cast<long long>(samples),
+                seconds(started));
+    return file;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::int64_t samples = 1000000;
+    std::string dir = std::filesystem::temp_directory_path().string() + "/orbex-bench";
+    for (int k = 1; k + 1 < argc; k += 2) {
+        const std::string arg = argv[k];
+        if (arg == "--samples")
+            samples = std::atoll(argv[k + 1]);
+        else if (arg == "--dir")
+            dir = argv[k + 1];
+    }
+    std::filesystem::create_directories(dir);
+    const std::string file = ensureDemo(dir, samples);
+    std::unique_ptr<server::Session> session = server::Session::open(file, {"ORBEX"});
+    session->execute("SET ROLE ORBEX_USER IDENTIFIED BY \"bench-only\"");
+    session->execute("BEGIN ORBEX.SET_NLS_PARAMETERS; END;");
+    session->execute("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(1); END;");
+    TDataModule_Library dataModule{ModuleSettings{}};
+    dataModule.Database1->setHandle(session.get());
+
+    // The busiest line over the last year.
+    const QDate last = datetime::toDate(kLastDay);
+    const QDate first = last.addDays(-364);
+    db::Query busiest;
+    busiest.setDatabaseName(QStringLiteral("Data_Base"));
+    busiest.setSql({QStringLiteral(
+        "select t.id_linha_producao linha, count(*) n from orbex_pcp.pre_etiqueta p, "
+        "orbex_pcp.tabela_pcp t where t.id_tabela_pcp = p.id_tabela_pcp and p.amostra = 'S' "
+        "and p.data_criacao between :a and :b group by t.id_linha_producao order by n desc")});
+    busiest.paramByName(QStringLiteral("a")).setAsDate(datetime::fromDate(first));
+    busiest.paramByName(QStringLiteral("b")).setAsDate(datetime::fromDate(last) + 0.99999);
+    busiest.open();
+    const double line = busiest.fieldByName(QStringLiteral("LINHA")).asFloat();
+    std::printf("line %.0f, %s to %s: %d samples\n", line,
+                qPrintable(first.toString("dd/MM/yyyy")), qPrintable(last.toString("dd/MM/yyyy")),
+                busiest.fieldByName(QStringLiteral("N")).asInteger());
+    busiest.close();
+
+    reports::FiltrosR210 filtros;
+    filtros.linha = line;
+    filtros.dataInicial = first;
+    filtros.dataFinal = last;
+    QStringList statement;
+    for (const char* l : reports::kR210Lines)
+        statement << QString::fromUtf8(l);
+
+    // Baseline 1: the query alone to its first row.
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setSql(statement);
+    reports::bindRelatorio(query, filtros);
+    auto t = Clock::now();
+    query.open();
+    const double firstRow = seconds(t);
+    // Baseline 2a: the query's full read, every field of every row.
+    int rows = 0;
+    std::size_t touched = 0;
+    for (; !query.eof(); query.next(), ++rows)
+        for (int c = 0; c < query.fieldCount(); ++c)
+            touched += query.field(c).asString().size();
+    const double fullRead = seconds(t);
+    query.close();
+
+    TF_RControleAmostra w;
+    w.FormShow();
+    if (!w.selecionaLinha(line)) {
+        std::fprintf(stderr, "the window does not offer line %.0f\n", line);
+        return 1;
+    }
+    w.findChild<QDateEdit*>(QStringLiteral("edtDataInicial"))->setDate(first);
+    w.findChild<QDateEdit*>(QStringLiteral("edtDataFinal"))->setDate(last);
+
+    // 1 and 3: the preview. Page 1 is timed when the first page exists and the viewer has
+    // painted it; the window stays until the whole year is laid out, for the memory figure.
+    report::Report* report = w.ppRelatorio();
+    double toPage1 = -1;
+    long rssAtEnd = 0;
+    const long rssBefore = residentKb();
+    Clock::time_point clicked;
+    QObject::connect(report, &report::Report::pagesGenerated, [&](int) {
+        if (toPage1 < 0) {
+            QApplication::processEvents();
+            toPage1 = seconds(clicked);
+        }
+    });
+    QObject::connect(report, &report::Report::generationFinished, [&] {
+        rssAtEnd = residentKb();
+        QTimer::singleShot(0, [] {
+            if (F_Preview)
+                F_Preview->close();
+        });
+    });
+    clicked = Clock::now();
+    w.B_Visualiza()->click();
+    const int pages = report->pageCount();
+
+    // 2: the PDF of the window against the full read plus the engine's PDF of those pages.
+    const QString pdf = QString::fromStdString(dir + "/r210-bench.pdf");
+    t = Clock::now();
+    w.geraPdf(pdf);
+    const double windowPdf = seconds(t);
+    t = Clock::now();
+    report::Report::writePdf(*report->document(), pdf + QStringLiteral(".engine.pdf"));
+    const double enginePdf = seconds(t);
+    const double pdfKb = QFileInfo(pdf).size() / 1024.0;
+
+    std::printf("rows %d, pages %d (%zu characters read)\n", rows, pages, touched);
+    std::printf("1. click to page 1: %.3f s; query to first row: %.3f s; ratio %.2f "
+                "(goal <= 1.3)\n",
+                toPage1, firstRow, toPage1 / firstRow);
+    std::printf("2. window PDF: %.3f s; full read %.3f s + engine PDF %.3f s; ratio %.2f "
+                "(goal <= 1.2); %.1f kB per page\n",
+                windowPdf, fullRead, enginePdf, windowPdf / (fullRead + enginePdf),
+                pdfKb / std::max(1, pages));
+    std::printf("3. preview memory: %ld kB over %ld kB before, %.1f kB per page (goal <= 50)\n",
+                rssAtEnd - rssBefore, rssBefore,
+                double(rssAtEnd - rssBefore) / std::max(1, pages));
+    std::filesystem::remove(pdf.toStdString());
+    std::filesystem::remove((pdf + QStringLiteral(".engine.pdf")).toStdString());
+    return 0;
+}

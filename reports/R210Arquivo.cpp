@@ -1,0 +1,198 @@
+#include "reports/R210Arquivo.h"
+
+#include <exception>
+#include <optional>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStringList>
+
+#include "controls/NumEdit.h"
+#include "reports/R210Filtros.h"
+#include "reports/U_RControleAmostra.h"
+#include "ui/ErrorHandling.h"
+#include "ui/UiServices.h"
+
+namespace orbex::reports {
+
+namespace {
+
+const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
+
+// The dialogs of a run without a screen: a message is kept (the run fails with it), and
+// nothing is ever confirmed.
+class ServicosSemTela : public ui::UiServices
+{
+public:
+    QStringList mensagens;
+
+    ui::StandardButton messageDlg(const QString& text, ui::DialogType,
+                                  ui::StandardButtons) override
+    {
+        mensagens << text;
+        return ui::StandardButton::Ok;
+    }
+    ui::StandardButton messageBox(const QString& text, const QString&, ui::MessageIcon,
+                                  ui::StandardButtons) override
+    {
+        mensagens << text;
+        return ui::StandardButton::Ok;
+    }
+    std::optional<QString> saveFileName(const ui::SaveFileOptions&) override
+    {
+        return std::nullopt;
+    }
+    bool printDialog(QPrinter&, const ui::PrintDialogOptions&) override { return false; }
+};
+
+QString numero(double value)
+{
+    return QString::number(value, 'f', 0);
+}
+
+} // namespace
+
+QString textoPedido(const PedidoR210& p)
+{
+    QStringList linhas;
+    linhas << QStringLiteral("line=") + numero(p.linha)
+           << QStringLiteral("from=") + p.dataInicial.toString(kFormatoData)
+           << QStringLiteral("to=") + p.dataFinal.toString(kFormatoData)
+           << QStringLiteral("production-order=") + numero(p.ordemProducao)
+           << QStringLiteral("sales-order=") + numero(p.ordemVenda)
+           << QStringLiteral("product=") + p.produto
+           << QStringLiteral("pending-only=") + (p.semColeta ? u'1' : u'0')
+           << QStringLiteral("pdf=") + p.pdf;
+    return linhas.join(QLatin1Char('\n'));
+}
+
+bool lePedido(const QString& texto, PedidoR210* pedido, QString* erro)
+{
+    PedidoR210 p;
+    bool temLinha = false;
+    auto falha = [&](const QString& mensagem) {
+        if (erro)
+            *erro = mensagem;
+        return false;
+    };
+    for (const QString& linha : texto.split(QLatin1Char('\n'))) {
+        if (linha.isEmpty())
+            continue;
+        const qsizetype igual = linha.indexOf(QLatin1Char('='));
+        if (igual <= 0)
+            return falha(QStringLiteral("Pedido inválido: %1").arg(linha));
+        const QString chave = linha.left(igual);
+        const QString valor = linha.mid(igual + 1);
+        auto numeroInteiro = [&](double* alvo) {
+            bool ok = false;
+            const qlonglong n = valor.trimmed().toLongLong(&ok);
+            if (!ok || n < 0)
+                return false;
+            *alvo = double(n);
+            return true;
+        };
+        auto data = [&](QDate* alvo) {
+            *alvo = QDate::fromString(valor.trimmed(), kFormatoData);
+            return alvo->isValid();
+        };
+        if (chave == u"line") {
+            if (!numeroInteiro(&p.linha))
+                return falha(QStringLiteral("Linha de produção inválida: %1").arg(valor));
+            temLinha = true;
+        } else if (chave == u"from") {
+            if (!data(&p.dataInicial))
+                return falha(QStringLiteral("Data inicial inválida: %1 (use DD/MM/AAAA).")
+                                 .arg(valor));
+        } else if (chave == u"to") {
+            if (!data(&p.dataFinal))
+                return falha(QStringLiteral("Data final inválida: %1 (use DD/MM/AAAA).")
+                                 .arg(valor));
+        } else if (chave == u"production-order") {
+            if (!numeroInteiro(&p.ordemProducao))
+                return falha(QStringLiteral("Ordem de produção inválida: %1").arg(valor));
+        } else if (chave == u"sales-order") {
+            if (!numeroInteiro(&p.ordemVenda))
+                return falha(QStringLiteral("Ordem de venda inválida: %1").arg(valor));
+        } else if (chave == u"product") {
+            p.produto = valor;
+        } else if (chave == u"pending-only") {
+            p.semColeta = valor == u"1";
+        } else if (chave == u"pdf") {
+            p.pdf = valor;
+        } else {
+            return falha(QStringLiteral("Pedido inválido: %1").arg(linha));
+        }
+    }
+    if (!temLinha)
+        return falha(QStringLiteral("Informe a linha de produção."));
+    if (!p.dataInicial.isValid() || !p.dataFinal.isValid())
+        return falha(QStringLiteral("Informe as datas de produção (DD/MM/AAAA)."));
+    if (p.pdf.isEmpty())
+        return falha(QStringLiteral("Informe o arquivo PDF."));
+    *pedido = p;
+    return true;
+}
+
+QString geraR210Pdf(const PedidoR210& pedido)
+{
+    ServicosSemTela servicos;
+    ui::ScopedServices escopo(servicos);
+    const QString destino = QFileInfo(pedido.pdf).absoluteFilePath();
+    // Written beside the target, so the final rename stays on one file system.
+    const QString parcial = destino + QStringLiteral(".part");
+    try {
+        TF_RControleAmostra janela;
+        janela.FormShow();
+        if (!servicos.mensagens.isEmpty())
+            return servicos.mensagens.first();
+        if (!janela.selecionaLinha(pedido.linha))
+            return QStringLiteral("A linha de produção %1 não está disponível para o "
+                                  "usuário.")
+                .arg(numero(pedido.linha));
+
+        // The fields as a user fills them, each validated as it is left.
+        janela.findChild<QDateEdit*>(QStringLiteral("edtDataInicial"))
+            ->setDate(pedido.dataInicial);
+        janela.findChild<QDateEdit*>(QStringLiteral("edtDataFinal"))->setDate(pedido.dataFinal);
+        janela.findChild<controls::TNumEdit*>(QStringLiteral("edtOrdemProducao"))
+            ->setValue(pedido.ordemProducao);
+        janela.edtOrdemProducaoExit();
+        if (!servicos.mensagens.isEmpty())
+            return servicos.mensagens.first();
+        janela.findChild<controls::TNumEdit*>(QStringLiteral("edtOrdemVenda"))
+            ->setValue(pedido.ordemVenda);
+        janela.edtOrdemVendaExit();
+        if (!servicos.mensagens.isEmpty())
+            return servicos.mensagens.first();
+        janela.findChild<QLineEdit*>(QStringLiteral("edtProduto"))->setText(pedido.produto);
+        janela.edtProdutoExit();
+        if (!servicos.mensagens.isEmpty())
+            return servicos.mensagens.first();
+        janela.findChild<QRadioButton*>(pedido.semColeta
+                                            ? QStringLiteral("rdbSorteadasSemColeta")
+                                            : QStringLiteral("rdbSorteadas"))
+            ->setChecked(true);
+
+        QFile::remove(parcial);
+        janela.geraPdf(parcial);
+    } catch (const std::exception& e) {
+        QFile::remove(parcial);
+        return ui::errorMessage(e);
+    }
+    if (QFile::exists(destino) && !QFile::remove(destino)) {
+        QFile::remove(parcial);
+        return QStringLiteral("Não foi possível substituir o arquivo %1.").arg(destino);
+    }
+    if (!QFile::rename(parcial, destino)) {
+        QFile::remove(parcial);
+        return QStringLiteral("Não foi possível gravar o arquivo %1.").arg(destino);
+    }
+    return QString();
+}
+
+} // namespace orbex::reports

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace orbex::reports {
+
+// A run of the sample-control report without a screen, as a plant schedules it: the
+// filters a user would type, and the file to write.
+struct PedidoR210
+{
+    double linha = 0;
+    QDate dataInicial;
+    QDate dataFinal;
+    double ordemProducao = 0;
+    double ordemVenda = 0;
+    QString produto = QStringLiteral("0");
+    bool semColeta = false;
+    QString pdf; // the PDF file to write
+};
+
+// The request as "key=value" lines (line, from, to, production-order, sales-order,
+// product, pending-only, pdf; dates as DD/MM/YYYY), the form in which the host passes it.
+QString textoPedido(const PedidoR210& pedido);
+// Reads such a text; on a malformed one returns false with a Portuguese message.
+bool lePedido(const QString& texto, PedidoR210* pedido, QString* erro);
+
+// Creates the R210 window hidden, runs its show step, fills its controls and runs their
+// validations as a user leaving each field would, then sends the report to the "PDFFile"
+// device. The file appears only when the whole report was written (written aside, then
+// renamed over the target). Returns an empty text on success, otherwise the message the
+// window gave (a line it does not offer, a code that failed its validation, a database or
+// file error); no file is left behind then. Needs a QApplication and the module's session.
+QString geraR210Pdf(const PedidoR210& pedido);
+
+} // namespace orbex::reports

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+#include <QVariant>
+
+#include "reportout/C_Print_Form5.h"
+#include "reports/R210Filtros.h"
+#include "search/SearchDialogs.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+
+namespace orbex::controls {
+class TNumEdit;
+}
+namespace orbex::db {
+class Query;
+}
+namespace orbex::report {
+class QueryPipeline;
+class Report;
+}
+namespace orbex::reportout {
+class TF_Preview;
+}
+
+namespace orbex {
+
+// The window of report R210, "Controle de Amostras Produção": the user picks a production
+// line and a range of production days, perhaps one production order, one sales order and
+// one product, and whether all drawn samples or only those without a collection record are
+// listed; "&Visualiza" previews the report, "&Imprime" prints it, "E&xportar" exports it.
+//
+// Typed codes are validated when their field is left; F3 or the picture button beside a
+// field opens the shared search dialog. The statements are built by reports/R210Filtros.h,
+// the printed layout by reports/R210Layout.h. The window owns its queries and the report.
+class TF_RControleAmostra : public reportout::TF_Print_Form5
+{
+    Q_OBJECT
+public:
+    explicit TF_RControleAmostra(QWidget* parent = nullptr);
+    ~TF_RControleAmostra() override;
+
+    // The search dialog call of the look-ups: F_PesquisaGlobal5->Open unless a test puts
+    // another function here. Arguments as TF_PesquisaGlobal5::Open.
+    using Pesquisa = std::function<QVariant(const QString& sql, int resultField,
+                                            int defaultField, int defaultOperator, pgStyle style,
+                                            const QString& orderField)>;
+    void setPesquisa(Pesquisa pesquisa) { m_pesquisa = std::move(pesquisa); }
+
+    // The filters as the controls hold them now.
+    reports::FiltrosR210 filtros() const;
+
+    db::Query* Q_Linha() const { return m_qLinha; }
+    db::Query* Q_Relatorio() const { return m_qRelatorio; }
+    report::Report* ppRelatorio() const { return m_ppRelatorio; }
+
+    // Event handlers, public so the headless run fills the window as a user would.
+    void edtOrdemProducaoExit();
+    void edtOrdemVendaExit();
+    void edtProdutoExit();
+    void btnOrdemProducaoClick();
+    void btnOrdemVendaClick();
+    void btnProdutoClick();
+    void B_VisualizaClick(QObject* sender) override;
+    // "E&xportar": the report query run with the current filters, as for the preview, then
+    // the export dialog over it and the report.
+    void B_ExportarClick();
+    void ppRelatorioBeforePrint();
+    // The report command with the "PDFFile" device: the query run with the current filters,
+    // the report written to `fileName`, the query closed again.
+    void geraPdf(const QString& fileName);
+
+    // Selects the line whose ID_LINHA_PRODUCAO is `linha`; false when the list has none.
+    bool selecionaLinha(double linha);
+
+    // The show step: the lines listed anew, the current company's first chosen, both dates
+    // set to the server's date. Runs each time the program shows the window.
+    void FormShow() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void abreRelatorio();
+    void naoEncontrado(const QString& mensagem);
+    QVariant pesquisa(const QString& sql, const QString& orderField);
+    bool temLinha() const;
+
+    Pesquisa m_pesquisa;
+
+    db::Query* m_qLinha = nullptr;
+    db::Query* m_qRelatorio = nullptr;
+    report::Report* m_ppRelatorio = nullptr;
+    std::unique_ptr<report::QueryPipeline> m_ppDBPipeline1;
+
+    QComboBox* cmbLinha = nullptr;
+    QDateEdit* edtDataInicial = nullptr;
+    QDateEdit* edtDataFinal = nullptr;
+    controls::TNumEdit* edtOrdemProducao = nullptr;
+    controls::TNumEdit* edtOrdemVenda = nullptr;
+    QLineEdit* edtProduto = nullptr;
+    QToolButton* btnOrdemProducao = nullptr;
+    QToolButton* btnOrdemVenda = nullptr;
+    QToolButton* btnProduto = nullptr;
+    QLabel* txtOrdemProducao = nullptr;
+    QLabel* txtOrdemVenda = nullptr;
+    QLabel* txtProduto = nullptr;
+    QRadioButton* rdbSorteadas = nullptr;
+    QRadioButton* rdbSorteadasSemColeta = nullptr;
+    bool m_preenchendoLinhas = false;
+};
+
+// The preview window of the running preview command; empty otherwise.
+extern QPointer<reportout::TF_Preview> F_Preview;
+
+} // namespace orbex

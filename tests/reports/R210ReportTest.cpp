@@ -1,0 +1,248 @@
+// Report R210 as the plant receives it: `orbex-host r210 ... --pdf` on the fixture plant,
+// read back with pdftotext -layout under a comma locale. The right answers are worked out
+// by hand from the fixture (tests/server/Fixture.cpp and R210Fixture.cpp):
+//   line 1, 01/03/2024 to 03/03/2024, drawn samples: pre-labels 1, 3 (lot 1000), 4 (lot
+//   1001) and 5 (lot 1002, created 03/03 23:59:59); 6 (04/03 00:00:00), 7 (line 2),
+//   8 (29/02) and 2 (not drawn) stay out. Pre-label 1: 20 kg, box 9001 of 19.5 kg;
+//   3: 22 kg, no box; 4: 18 kg, box 9002 of 0 kg; 5: 25 kg, box 9003 of 24 kg.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "tests/reports/R210Fixture.h"
+#include "tests/server/Fixture.h"
+#include "tests/support/TempDir.h"
+
+using orbex::test::TempDir;
+
+namespace {
+
+struct Execucao
+{
+    int exitCode = -1;
+    QString err;
+};
+
+class R210Report : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TempDir;
+        s_db = s_dir->path(QStringLiteral("plant.db"));
+        orbex::test::buildR210Fixture(s_db.toStdString());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    Execucao host(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
+        env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"),
+                   QString::fromLatin1(orbex::test::kFixtureRolePassword));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path(QStringLiteral("config")));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the command needs no display
+        process.setProcessEnvironment(env);
+        QStringList all{QStringLiteral("r210"), QStringLiteral("--db"), s_db,
+                        QStringLiteral("--user"), QStringLiteral("TESTE")};
+        process.start(QStringLiteral(ORBEX_HOST), all + arguments);
+        Execucao run;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            run.err = QStringLiteral("timed out");
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        run.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return run;
+    }
+
+    // The report for line 1 over the fixture's days, plus `extra` options.
+    Execucao relatorio(const QString& pdf, const QStringList& extra = {},
+                  const QString& line = QStringLiteral("1"))
+    {
+        return host(QStringList{"--line", line, "--from", "01/03/2024", "--to", "03/03/2024",
+                                "--pdf", pdf}
+                    + extra);
+    }
+
+    static QString texto(const QString& pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The words of a line of the text, blanks collapsed.
+    static QStringList linhas(const QString& text)
+    {
+        QStringList out;
+        for (QString line : text.split(QLatin1Char('\n'))) {
+            line = line.simplified();
+            if (!line.isEmpty())
+                out << line;
+        }
+        return out;
+    }
+
+    static bool temLinha(const QStringList& lines, const QString& pattern)
+    {
+        const QRegularExpression re(pattern);
+        for (const QString& l : lines)
+            if (re.match(l).hasMatch())
+                return true;
+        return false;
+    }
+
+    static int conta(const QString& text, const QString& what) { return text.count(what); }
+
+    TempDir dir;
+    static TempDir* s_dir;
+    static QString s_db;
+};
+
+TempDir* R210Report::s_dir = nullptr;
+QString R210Report::s_db;
+
+TEST_F(R210Report, DrawnSamplesOfTheLineWithinTheDatesWithLotAndReportTotals)
+{
+    const QString pdf = dir.path(QStringLiteral("r210.pdf"));
+    const Execucao run = relatorio(pdf);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = texto(pdf);
+    const QStringList l = linhas(text);
+    // Header.
+    EXPECT_TRUE(temLinha(l, "Controle de Amostras Produção")) << text.toStdString();
+    EXPECT_TRUE(temLinha(l, "^Linha Produção: 1 - Desossa A"));
+    EXPECT_TRUE(temLinha(l, "^Data Produção 01/03/2024 à 03/03/2024"));
+    EXPECT_TRUE(temLinha(l, "^Ordem Produção: <Todas>"));
+    EXPECT_TRUE(temLinha(l, "^Ordem Venda: <Todas>"));
+    EXPECT_TRUE(temLinha(l, "^Produto: <Todos>"));
+    EXPECT_TRUE(temLinha(l, "R210"));
+    EXPECT_TRUE(temLinha(l, "^Sequência Pré-Etiqueta Data Pré-Etiqueta Usuário Peso Data "
+                            "Apontamento Coleta Usuário Coleta Testeira Peso Dif\\.$"));
+    // The samples; pre-label 1 is on two sales orders of its PCP table and listed once.
+    EXPECT_EQ(conta(text, "0000101010000000001"), 1);
+    EXPECT_TRUE(temLinha(l, "^1 0000101010000000001 01/03/2024 OP1 20,000 01/03/2024 08:00:00 "
+                            "CQ 9001 19,500 0,500$"));
+    // No box: empty box number and weight, difference 0.
+    EXPECT_TRUE(temLinha(l, "^3 0000101010000000003 01/03/2024 11:00:00 OP2 22,000 0,000$"));
+    // A box of weight 0: its weight shows, the difference is 0.
+    EXPECT_TRUE(temLinha(l, "^1 0000101020000000004 01/03/2024 12:00:00 OP2 18,000 9002 0,000 "
+                            "0,000$"));
+    // 23:59:59 of the last day is in, 00:00:00 of the next day out.
+    EXPECT_TRUE(temLinha(l, "^1 0000101010000000005 03/03/2024 23:59:59 OP1 25,000 "
+                            "04/03/2024 07:00:00 CQ 9003 24,000 1,000$"));
+    EXPECT_EQ(conta(text, "0000101010000000006"), 0);
+    EXPECT_EQ(conta(text, "0000101010000000008"), 0);
+    EXPECT_EQ(conta(text, "0000101010000000002"), 0);
+    // Lots: header totals equal the footer's count and sample weight.
+    int lotes = 0;
+    for (const QString& line : l)
+        lotes += line.startsWith(QStringLiteral("Lote:"));
+    EXPECT_EQ(lotes, 3);
+    EXPECT_TRUE(temLinha(l, "Produto: 10101 Picanha Peso Total Lote: 42,000 Qtde Total: 2$"));
+    EXPECT_TRUE(temLinha(l, "^2 42,000 19,500 0,500$"));
+    EXPECT_TRUE(temLinha(l, "Produto: 10102 Alcatra Peso Total Lote: 18,000 Qtde Total: 1$"));
+    EXPECT_TRUE(temLinha(l, "^1 18,000 0,000 0,000$"));
+    EXPECT_TRUE(temLinha(l, "Produto: 10101 Picanha Peso Total Lote: 25,000 Qtde Total: 1$"));
+    EXPECT_TRUE(temLinha(l, "^1 25,000 24,000 1,000$"));
+    EXPECT_TRUE(temLinha(l, "^TOTAL 4 85,000 43,500 1,500$"));
+    // Footer.
+    EXPECT_TRUE(temLinha(l, "^DRAVELLE Software Usuário: TESTE Emissão \\d\\d/\\d\\d/\\d{4} "
+                            "\\d\\d:\\d\\d:\\d\\d Página 1 de 1$"));
+}
+
+TEST_F(R210Report, SamplesWithoutCollectionAndTheChosenFiltersInTheHeader)
+{
+    const QString pdf = dir.path(QStringLiteral("pendentes.pdf"));
+    const Execucao run = relatorio(pdf, {"--pending-only", "--production-order", "10",
+                                    "--sales-order", "100", "--product", " 10101 "});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = texto(pdf);
+    const QStringList l = linhas(text);
+    EXPECT_TRUE(temLinha(l, "^Ordem Produção: 10 - PCP A 01/03")) << text.toStdString();
+    EXPECT_TRUE(temLinha(l, "^Ordem Venda: 100 - PV Mercado"));
+    EXPECT_TRUE(temLinha(l, "^Produto: 10101 - Picanha"));
+    // Only pre-label 3: drawn, no collection recorded, product 10101 of PCP 10.
+    EXPECT_EQ(conta(text, "0000101010000000003"), 1);
+    EXPECT_EQ(conta(text, "0000101010000000001"), 0);
+    EXPECT_TRUE(temLinha(l, "^TOTAL 1 22,000 0,000 0,000$"));
+}
+
+TEST_F(R210Report, ALotOf150SamplesGoesOverPagesWithItsTotals)
+{
+    const QString pdf = dir.path(QStringLiteral("ciclo.pdf"));
+    const Execucao run = host({"--line", "6", "--from", "05/03/2024", "--to", "05/03/2024",
+                          "--pdf", pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = texto(pdf);
+    const QStringList l = linhas(text);
+    EXPECT_TRUE(temLinha(l, "Peso Total Lote: 1\\.500,150 Qtde Total: 150$")) << text.toStdString();
+    EXPECT_TRUE(temLinha(l, "^150 1\\.500,150 0,000 0,000$"));
+    EXPECT_TRUE(temLinha(l, "^TOTAL 150 1\\.500,150 0,000 0,000$"));
+    EXPECT_TRUE(temLinha(l, "Página 1 de 3$"));
+    EXPECT_TRUE(temLinha(l, "Página 3 de 3$"));
+    for (int i = 10001; i <= 10150; ++i)
+        ASSERT_EQ(conta(text, QStringLiteral("000040101%1").arg(i, 10, 10, QLatin1Char('0'))),
+                  1)
+            << i;
+}
+
+struct FalhaCase
+{
+    const char* name;
+    QStringList arguments;
+    const char* message;
+};
+
+TEST_F(R210Report, AFailingRunSaysWhyAndLeavesNoFile)
+{
+    const QString pdf = dir.path(QStringLiteral("nada.pdf"));
+    const FalhaCase cases[] = {
+        {"a line the window does not offer", {"--line", "5"}, "linha de produção 5"},
+        {"a production order of another line", {"--line", "1", "--production-order", "12"},
+         "Ordem Produção não cadastrada no Sistema!"},
+        {"a sales order not on the production order",
+         {"--line", "1", "--production-order", "11", "--sales-order", "101"},
+         "Ordem Venda não localizada no Sistema!"},
+        {"a product not marked for pre-weighing", {"--line", "1", "--product", "30101"},
+         "Produto não cadastrado no Sistema!"},
+    };
+    for (const FalhaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Execucao run = host(c.arguments + QStringList{"--from", "01/03/2024", "--to",
+                                                       "03/03/2024", "--pdf", pdf});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message), Qt::CaseInsensitive))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        EXPECT_FALSE(QFileInfo::exists(pdf + QStringLiteral(".part")));
+    }
+    const FalhaCase forma[] = {
+        {"a malformed date", {"--from", "31/02/2024", "--to", "03/03/2024", "--pdf"},
+         "Data inicial inválida"},
+        {"a spreadsheet, not offered yet", {"--from", "01/03/2024", "--to", "03/03/2024",
+                                            "--xlsx"}, "--xlsx"},
+    };
+    for (const FalhaCase& c : forma) {
+        SCOPED_TRACE(c.name);
+        const Execucao run = host(QStringList{"--line", "1"} + c.arguments + QStringList{pdf});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
+}
+
+} // namespace
