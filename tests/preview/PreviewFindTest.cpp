@@ -286,7 +286,11 @@ protected:
             if (count != 1 || started)
                 return;
             started = true;
-            QTimer::singleShot(0, &window, [&] { atFirstPage(window); });
+            QTimer::singleShot(0, &window, [&] {
+                // The keys go where the user's would: wait for the window to be active.
+                (void)QTest::qWaitFor([&] { return window.isActiveWindow(); }, 5000);
+                atFirstPage(window);
+            });
         });
         QTimer poll;
         poll.setInterval(10);
