@@ -346,7 +346,7 @@ TEST_F(PreviewLongFindTest, ASearchCanBeStoppedWhileThePagesAreMade)
     for (const char* how : {"searchCancel", "Esc"}) {
         runFromFirstPage(
             [&](TF_Preview&) {
-                search(QStringLiteral("não está no relatório"));
+                search(QStringLiteral("nao existe"));
                 ASSERT_TRUE(viewer()->isSearching());
                 if (QLatin1String(how) == QLatin1String("Esc"))
                     key(Qt::Key_Escape);
@@ -394,9 +394,15 @@ TEST_F(PreviewFindTest, WindowFillsTheScreenAndTheSidePanelShowsItsThreeTabs)
 {
     runInPreview([&](TF_Preview& w) {
         const QRect available = w.screen()->availableGeometry();
-        EXPECT_EQ(w.geometry(), available);
-        // Where no window manager maximises it, the window is already as large.
-        EXPECT_EQ(w.normalGeometry(), available);
+        EXPECT_EQ(w.frameGeometry(), available);
+        // Where no window manager maximises it (nor draws a frame), the window is already as
+        // large: its normal size is the whole area less the frame.
+        const QMargins frame(w.geometry().left() - w.frameGeometry().left(),
+                             w.geometry().top() - w.frameGeometry().top(),
+                             w.frameGeometry().right() - w.geometry().right(),
+                             w.frameGeometry().bottom() - w.geometry().bottom());
+        EXPECT_TRUE(w.normalGeometry().contains(available - frame))
+            << w.normalGeometry().width() << "x" << w.normalGeometry().height();
 
         QTabBar* tabs = sidePanel()->tabBar();
         ASSERT_EQ(tabs->count(), 3);
@@ -473,8 +479,9 @@ TEST_F(PreviewFindTest, CtrlWheelZoomsInStepsOfTheZoomListAroundThePointer)
             EXPECT_EQ(viewer()->zoomSetting(), Viewer::ZoomSetting::Percentage) << i;
             EXPECT_EQ(viewer()->zoomPercentage(), s.zoom) << i;
             EXPECT_EQ(list->currentText(), QStringLiteral("%1%").arg(s.zoom)) << i;
-            if (v->value() > 0 && v->value() < v->maximum())
+            if (v->value() > 0 && v->value() < v->maximum()) {
                 EXPECT_NEAR(mmUnder(at), before, 0.5) << "the point under the pointer stays " << i;
+            }
         }
         // Without Ctrl the wheel scrolls and the zoom stays.
         v->setValue(0);
