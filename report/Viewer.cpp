@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
-#include <QPushButton>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -442,26 +442,33 @@ void Viewer::buildSearchPage()
     m_searchPage = new QWidget(m_side);
     m_searchPage->setObjectName(QStringLiteral("searchPage"));
     auto* searchLayout = new QVBoxLayout(m_searchPage);
+    searchLayout->setContentsMargins(4, 4, 4, 4);
     m_searchEdit = new QLineEdit(m_searchPage);
     m_searchEdit->setObjectName(QStringLiteral("searchText"));
     m_searchEdit->setPlaceholderText(QStringLiteral("Localizar texto"));
     m_searchEdit->setClearButtonEnabled(true);
     m_searchEdit->installEventFilter(this);
+    // Compact buttons: the panel stays as narrow as its tab bar.
     auto* searchButtons = new QHBoxLayout;
-    auto* prior = new QPushButton(QStringLiteral("Anterior"), m_searchPage);
-    auto* next = new QPushButton(QStringLiteral("Próximo"), m_searchPage);
-    m_searchCancel = new QPushButton(QStringLiteral("Parar"), m_searchPage);
-    prior->setObjectName(QStringLiteral("searchPrior"));
-    next->setObjectName(QStringLiteral("searchNext"));
-    m_searchCancel->setObjectName(QStringLiteral("searchCancel"));
-    prior->setToolTip(QStringLiteral("Ocorrência anterior (Shift+F3)"));
-    next->setToolTip(QStringLiteral("Próxima ocorrência (F3)"));
-    m_searchCancel->setToolTip(QStringLiteral("Interromper a busca"));
-    m_searchCancel->setEnabled(false);
-    for (QPushButton* b : {prior, next, m_searchCancel}) {
-        b->setAutoDefault(false);
+    searchButtons->setSpacing(2);
+    const auto button = [this, searchButtons](const char* name, const QString& text,
+                                              const QString& hint) {
+        auto* b = new QToolButton(m_searchPage);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         searchButtons->addWidget(b);
-    }
+        return b;
+    };
+    QToolButton* prior = button("searchPrior", QStringLiteral("Anterior"),
+                                QStringLiteral("Ocorrência anterior (Shift+F3)"));
+    QToolButton* next = button("searchNext", QStringLiteral("Próximo"),
+                               QStringLiteral("Próxima ocorrência (F3)"));
+    m_searchCancel = button("searchCancel", QStringLiteral("Parar"),
+                            QStringLiteral("Interromper a busca"));
+    m_searchCancel->setEnabled(false);
     m_searchResult = new QLabel(m_searchPage);
     m_searchResult->setObjectName(QStringLiteral("searchResult"));
     m_searchResult->setWordWrap(true);
@@ -486,9 +493,9 @@ void Viewer::buildSearchPage()
     m_side->addTab(m_searchPage, QStringLiteral("Localizar"));
 
     connect(m_searchEdit, &QLineEdit::returnPressed, this, &Viewer::findNext);
-    connect(prior, &QPushButton::clicked, this, &Viewer::findPrevious);
-    connect(next, &QPushButton::clicked, this, &Viewer::findNext);
-    connect(m_searchCancel, &QPushButton::clicked, this, &Viewer::cancelSearch);
+    connect(prior, &QToolButton::clicked, this, &Viewer::findPrevious);
+    connect(next, &QToolButton::clicked, this, &Viewer::findNext);
+    connect(m_searchCancel, &QToolButton::clicked, this, &Viewer::cancelSearch);
     connect(m_hitList, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { goToHit(index.row()); });
     connect(m_hitList, &QTreeView::activated, this,

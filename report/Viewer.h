@@ -15,7 +15,7 @@ class QAbstractScrollArea;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QPushButton;
+class QToolButton;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -179,7 +179,7 @@ private:
     ThumbnailModel* m_thumbModel = nullptr;
     QWidget* m_searchPage = nullptr;
     QLineEdit* m_searchEdit = nullptr;
-    QPushButton* m_searchCancel = nullptr;
+    QToolButton* m_searchCancel = nullptr;
     QLabel* m_searchResult = nullptr;
     QTreeView* m_hitList = nullptr;
     HitListModel* m_hitModel = nullptr;

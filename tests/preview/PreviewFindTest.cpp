@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -351,7 +350,7 @@ TEST_F(PreviewLongFindTest, ASearchCanBeStoppedWhileThePagesAreMade)
                 if (QLatin1String(how) == QLatin1String("Esc"))
                     key(Qt::Key_Escape);
                 else
-                    QTest::mouseClick(child<QPushButton>(how), Qt::LeftButton);
+                    QTest::mouseClick(child<QToolButton>(how), Qt::LeftButton);
                 EXPECT_FALSE(viewer()->isSearching()) << how;
                 EXPECT_TRUE(m_report.isGenerating()) << "the pages go on being made";
                 EXPECT_TRUE(child<QLabel>("searchResult")
