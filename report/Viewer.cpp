@@ -357,7 +357,7 @@ public:
         if (!index.isValid() || index.row() >= m_rows || !m_search.document())
             return QVariant();
         const TextSearch::Hit& hit = m_search.hits()[size_t(index.row())];
-        if (role == Qt::DisplayRole)
+        if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == 1))
             return index.column() == 0
                 ? QVariant(hit.page)
                 : QVariant(TextSearch::lineText(*m_search.document(), hit));
@@ -687,6 +687,10 @@ void Viewer::showPage(int page, bool forceSignal)
     }
     if (changed || forceSignal)
         emit pageChanged();
+    // The thumbnails follow the page shown.
+    const QModelIndex thumbnail = m_thumbModel->index(page - 1);
+    if (thumbnail.isValid() && m_thumbnails->currentIndex() != thumbnail)
+        m_thumbnails->setCurrentIndex(thumbnail);
     updatePageStatus();
 }
 

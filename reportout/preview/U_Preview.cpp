@@ -51,6 +51,8 @@ QFrame* titledPanel(QWidget* parent, const char* name, const QString& title, QHB
 {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QLatin1String(name));
+    // As wide as its controls: the tool bar does not spread them over a wide screen.
+    panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     panel->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(4, 1, 4, 2);

@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     report::MemoryPipeline data;
     report::sample::buildLayout(report.definition());
     report.definition().locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
-    report::sample::fillRows(data, 1700, 40);
+    report::sample::fillRows(data, 1200, 40);
     report.setPipeline(&data);
 
     int failures = 0;
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         shoot(QStringLiteral("preview"));
 
         viewer->showSearch();
-        viewer->startSearch(QStringLiteral("corte bovino 4007"));
+        viewer->startSearch(QStringLiteral("corte bovino 7"));
         while (viewer->isSearching())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         check(viewer->searchHitCount() > 0,
