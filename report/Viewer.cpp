@@ -39,6 +39,8 @@ constexpr int kThumbWidth = 110;
 // this many milliseconds and go on at the next turn, so the window keeps answering.
 constexpr int kSliceMs = 8;
 constexpr int kWheelStep = 120; // one notch of a mouse wheel
+// Progress texts change at most this often: every new text lays the window out again.
+constexpr int kProgressMs = 100;
 // The side panel's width when the user has not set one yet (it is never narrower than its
 // three tabs).
 constexpr int kDefaultSideWidth = 170;
@@ -595,7 +597,8 @@ void Viewer::onPagesGenerated(int count)
     // A search waiting for this page goes on at once.
     if (m_searching && !m_searchTimer->isActive())
         runSearchSlice();
-    refreshStatus();
+    else if (count == 1 || !m_progressShown.isValid() || m_progressShown.elapsed() >= kProgressMs)
+        refreshStatus();
 }
 
 void Viewer::onGenerationFinished()
@@ -644,6 +647,7 @@ void Viewer::rebuildOutline(int fromPage)
 
 void Viewer::setStatus(const QString& status)
 {
+    m_progressShown.start();
     if (status == m_status)
         return;
     m_status = status;
@@ -894,6 +898,7 @@ void Viewer::startSearch(const QString& text)
     }
     m_searching = true;
     m_searchCancel->setEnabled(true);
+    m_progressShown.invalidate();
     // The first slice runs now: a report of a few pages is searched before this returns.
     runSearchSlice();
 }
@@ -917,8 +922,11 @@ void Viewer::runSearchSlice()
         m_searchTimer->stop();
     else if (!m_searchTimer->isActive())
         m_searchTimer->start();
-    updateSearchResult();
-    refreshStatus();
+    if (!m_progressShown.isValid() || m_progressShown.elapsed() >= kProgressMs
+        || searchHitCount() > before) {
+        updateSearchResult();
+        refreshStatus();
+    }
 }
 
 void Viewer::cancelSearch()

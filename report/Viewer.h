@@ -171,6 +171,7 @@ private:
     int m_margin = 30;
     bool m_printWhenDone = false;
     QElapsedTimer m_sideUpdated;
+    QElapsedTimer m_progressShown; // when the status last changed
 
     QSplitter* m_splitter = nullptr;
     QTabWidget* m_side = nullptr;

@@ -10,6 +10,7 @@
 //                              xvfb-run -a -s "-screen 0 1600x1000x24" preview_bench)
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,6 +32,13 @@ double cpuMs()
 {
     timespec ts;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+double threadCpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
@@ -66,22 +74,30 @@ public:
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = m_clock.nsecsElapsed();
+            const double cpu = threadCpuMs();
             m_longest = std::max(m_longest, now - m_last);
+            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
             m_last = now;
+            m_lastCpu = cpu;
         });
     }
     void start()
     {
         m_longest = 0;
+        m_longestCpu = 0;
         m_clock.start();
         m_last = 0;
+        m_lastCpu = threadCpuMs();
         m_timer.start();
     }
-    double stop()
+    // The longest gap in wall time and, as the second figure, in the GUI thread's own CPU
+    // time: on a busy machine the wall gap also holds the time other programs had the CPU.
+    std::pair<double, double> stop()
     {
         m_timer.stop();
         const qint64 now = m_clock.nsecsElapsed();
-        return double(std::max(m_longest, now - m_last)) / 1e6;
+        return {double(std::max(m_longest, now - m_last)) / 1e6,
+                std::max(m_longestCpu, threadCpuMs() - m_lastCpu)};
     }
 
 private:
@@ -89,6 +105,8 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    double m_lastCpu = 0;
+    double m_longestCpu = 0;
 };
 
 struct Sample
@@ -142,10 +160,57 @@ int main(int argc, char** argv)
     }
     const int pages = s.report.pageCount();
 
-    // 2. The search from page 1 while the preview lays the pages out.
-    Stopwatch search;
+    // A first window pays once for fonts, styles and pictures, which the host has loaded long
+    // before a user previews a report: a short preview first.
+    {
+        Sample small(200);
+        reportout::TF_Preview window;
+        QObject::connect(&small.report, &Report::generationFinished, &window,
+                         [&] { QTimer::singleShot(100, &window, [&] { window.close(); }); });
+        window.Execute(&small.report);
+    }
+
     GapMeter gaps;
-    double searchGap = 0;
+    // 2. Laying out with the thumbnails tab open, then 3. searching the finished report.
+    std::pair<double, double> layoutGap;
+    std::pair<double, double> finishedGap;
+    Stopwatch windowLayout;
+    Stopwatch finishedSearch;
+    {
+        reportout::TF_Preview window;
+        Viewer* viewer = window.viewer();
+        window.findChild<QTabWidget*>(QStringLiteral("sidePanel"))->setCurrentIndex(1);
+        bool started = false;
+        QObject::connect(&s.report, &Report::pagesGenerated, &window, [&](int count) {
+            if (count == 1 && !started) {
+                started = true;
+                gaps.start();
+                windowLayout.start();
+            }
+        });
+        QObject::connect(&s.report, &Report::generationFinished, &window, [&] {
+            windowLayout.stop();
+            layoutGap = gaps.stop();
+            QTimer::singleShot(200, &window, [&] {
+                gaps.start();
+                finishedSearch.start();
+                viewer->startSearch(word);
+            });
+        });
+        QObject::connect(viewer, &Viewer::searchFinished, &window, [&] {
+            if (!finishedSearch.wallMs && viewer->searchText() == word) {
+                finishedSearch.stop();
+                finishedGap = gaps.stop();
+                QTimer::singleShot(0, &window, [&] { window.close(); });
+            }
+        });
+        window.Execute(&s.report);
+        QObject::disconnect(&s.report, nullptr, &window, nullptr);
+    }
+
+    // 4. The search from page 1 while the preview lays the pages out.
+    Stopwatch search;
+    std::pair<double, double> searchGap;
     int hitPage = 0;
     {
         reportout::TF_Preview window;
@@ -174,40 +239,6 @@ int main(int argc, char** argv)
         QObject::disconnect(&s.report, nullptr, &window, nullptr);
     }
 
-    // 3. Laying out with the thumbnails tab open, then 4. searching the finished report.
-    double layoutGap = 0;
-    double finishedGap = 0;
-    Stopwatch finishedSearch;
-    {
-        reportout::TF_Preview window;
-        Viewer* viewer = window.viewer();
-        window.findChild<QTabWidget*>(QStringLiteral("sidePanel"))->setCurrentIndex(1);
-        bool started = false;
-        QObject::connect(&s.report, &Report::pagesGenerated, &window, [&](int count) {
-            if (count == 1 && !started) {
-                started = true;
-                gaps.start();
-            }
-        });
-        QObject::connect(&s.report, &Report::generationFinished, &window, [&] {
-            layoutGap = gaps.stop();
-            QTimer::singleShot(200, &window, [&] {
-                gaps.start();
-                finishedSearch.start();
-                viewer->startSearch(word);
-            });
-        });
-        QObject::connect(viewer, &Viewer::searchFinished, &window, [&] {
-            if (!finishedSearch.wallMs && viewer->searchText() == word) {
-                finishedSearch.stop();
-                finishedGap = gaps.stop();
-                QTimer::singleShot(0, &window, [&] { window.close(); });
-            }
-        });
-        window.Execute(&s.report);
-        QObject::disconnect(&s.report, nullptr, &window, nullptr);
-    }
-
     std::printf("report: %d pages, %d rows; hit on page %d (last page %d)\n", pages, rows,
                 hitPage, pages);
     std::printf("layout to the end, no window:        %8.0f ms wall %8.0f ms cpu\n",
@@ -216,10 +247,15 @@ int main(int argc, char** argv)
                 search.wallMs, search.cpuMsSpent);
     std::printf("  ratio search / layout:             %8.2f wall %8.2f cpu   (goal <= 1.3)\n",
                 search.wallMs / layout.wallMs, search.cpuMsSpent / layout.cpuMsSpent);
+    std::printf("layout in the window, thumbnails:    %8.0f ms wall %8.0f ms cpu\n",
+                windowLayout.wallMs, windowLayout.cpuMsSpent);
     std::printf("search of the finished report:       %8.0f ms wall\n", finishedSearch.wallMs);
-    std::printf("longest event-loop gap (goal <= 100 ms):\n");
-    std::printf("  laying out, thumbnails tab open:   %8.1f ms\n", layoutGap);
-    std::printf("  searching while laying out:        %8.1f ms\n", searchGap);
-    std::printf("  searching the finished report:     %8.1f ms\n", finishedGap);
+    std::printf("longest event-loop gap (goal <= 100 ms), wall / GUI thread cpu:\n");
+    std::printf("  laying out, thumbnails tab open:   %8.1f ms %8.1f ms\n", layoutGap.first,
+                layoutGap.second);
+    std::printf("  searching while laying out:        %8.1f ms %8.1f ms\n", searchGap.first,
+                searchGap.second);
+    std::printf("  searching the finished report:     %8.1f ms %8.1f ms\n", finishedGap.first,
+                finishedGap.second);
     return hitPage == pages ? 0 : 1;
 }
