@@ -3,28 +3,50 @@
 #include <QAbstractListModel>
 #include <QAbstractScrollArea>
 #include <QCache>
+#include <QDeadlineTimer>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
-#include <QPushButton>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <deque>
 
 #include "report/PagePainter.h"
 #include "report/Report.h"
+#include "report/TextMetrics.h"
 
 namespace orbex::report {
 
 namespace {
 constexpr int kLineStep = 16;
 constexpr int kThumbWidth = 110;
-}
+// Work done between two turns of the event loop: searching and drawing thumbnails stop after
+// this many milliseconds and go on at the next turn, so the window keeps answering.
+constexpr int kSliceMs = 8;
+constexpr int kWheelStep = 120; // one notch of a mouse wheel
+// Progress texts change at most this often: every new text lays the window out again.
+constexpr int kProgressMs = 100;
+// The side panel's width when the user has not set one yet (it is never narrower than its
+// three tabs).
+constexpr int kDefaultSideWidth = 170;
+// The width the user last gave the side panel, for the viewers opened after it.
+int s_userSideWidth = 0;
+} // namespace
 
 // The scrolling page area: paints the shown page centred on the background.
 class PageView : public QAbstractScrollArea
@@ -101,6 +123,34 @@ protected:
 
     void scrollContentsBy(int, int) override { viewport()->update(); }
 
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!(event->modifiers() & Qt::ControlModifier)) {
+            m_wheel = 0;
+            QAbstractScrollArea::wheelEvent(event);
+            return;
+        }
+        // Fine-grained wheels (touch pads) send small deltas: a step every full notch.
+        m_wheel += event->angleDelta().y();
+        const int steps = m_wheel / kWheelStep;
+        m_wheel -= steps * kWheelStep;
+        if (steps != 0)
+            m_viewer->zoomByStep(steps, event->position());
+        event->accept();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Enter over the page goes on to the next hit of the search.
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && !m_viewer->m_search.text().isEmpty()) {
+            m_viewer->findNext();
+            event->accept();
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(viewport());
@@ -115,30 +165,34 @@ protected:
         painter.setRenderHint(QPainter::TextAntialiasing);
         const double k = pxPerMm();
         const std::vector<QRectF> hits = m_viewer->hitRectsOnPage();
+        const auto [first, last] = m_viewer->m_search.hitsOnPage(m_viewer->m_page);
+        const int current = m_viewer->m_currentHit;
         for (size_t i = 0; i < hits.size(); ++i) {
             const QRectF& r = hits[i];
-            const bool current = m_viewer->m_currentHit >= 0
-                && m_viewer->m_hits[m_viewer->m_currentHit].page == m_viewer->m_page
-                && i == m_currentOnPage;
+            const bool isCurrent = current >= first && current < last && int(i) == current - first;
             painter.fillRect(QRectF(origin.x() + r.x() * k, origin.y() + r.y() * k, r.width() * k,
                                     r.height() * k),
-                             current ? QColor(255, 150, 0) : QColor(255, 240, 0));
+                             isCurrent ? QColor(255, 150, 0) : QColor(255, 240, 0));
         }
         PagePainter(*doc, k, viewport()->logicalDpiY()).paint(painter, m_viewer->m_page, origin);
     }
 
-public:
-    size_t m_currentOnPage = 0;
-
 private:
     Viewer* m_viewer;
+    int m_wheel = 0;
 };
 
-// Page thumbnails, painted only when the list shows them and kept in a small cache.
+// Page thumbnails. A thumbnail is drawn only when the list asks for it to paint it: until
+// then the list shows a blank sheet, and the sheets asked for are drawn a few at a time
+// between turns of the event loop, the latest first. Drawn ones are kept in a small cache.
 class ThumbnailModel : public QAbstractListModel
 {
 public:
-    explicit ThumbnailModel(QObject* parent) : QAbstractListModel(parent), m_cache(200) {}
+    explicit ThumbnailModel(QObject* parent) : QAbstractListModel(parent), m_cache(200)
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { drawSome(); });
+    }
 
     void setDocument(std::shared_ptr<const Document> doc)
     {
@@ -146,6 +200,8 @@ public:
         m_doc = std::move(doc);
         m_count = 0;
         m_cache.clear();
+        m_queue.clear();
+        m_timer.stop();
         endResetModel();
     }
 
@@ -158,12 +214,29 @@ public:
         endInsertRows();
     }
 
+    void setDevicePixelRatio(double ratio)
+    {
+        if (qFuzzyCompare(ratio, m_ratio))
+            return;
+        m_ratio = ratio;
+        refresh();
+    }
+
     void refresh()
     {
         m_cache.clear();
+        m_blank = QPixmap();
         if (m_count > 0)
-            emit dataChanged(index(0), index(m_count - 1));
+            emit dataChanged(index(0), index(m_count - 1), {Qt::DecorationRole});
     }
+
+    QSize iconSize() const
+    {
+        const QSizeF page = m_doc ? m_doc->setup.pageSizeMm() : QSizeF(210, 297);
+        return QSize(kThumbWidth, qRound(kThumbWidth * page.height() / page.width()));
+    }
+
+    int drawn() const { return m_drawn; }
 
     int rowCount(const QModelIndex& parent) const override
     {
@@ -175,24 +248,136 @@ public:
         if (!index.isValid() || !m_doc)
             return QVariant();
         const int number = index.row() + 1;
-        if (role == Qt::DisplayRole)
+        switch (role) {
+        case Qt::DisplayRole:
             return QString::number(number);
-        if (role == Qt::DecorationRole) {
+        case Qt::SizeHintRole:
+            // Given here so that laying the list out never draws a page.
+            return QSize(kThumbWidth + 48, iconSize().height() + 8);
+        case Qt::DecorationRole:
             if (QPixmap* cached = m_cache.object(number))
                 return *cached;
-            const double dpi = kThumbWidth * 25.4 / m_doc->setup.pageSizeMm().width();
-            auto* pixmap = new QPixmap(QPixmap::fromImage(Report::renderPage(*m_doc, number, dpi)));
-            const QPixmap copy = *pixmap;
-            m_cache.insert(number, pixmap);
-            return copy;
+            const_cast<ThumbnailModel*>(this)->request(number);
+            return blank();
+        default:
+            return QVariant();
         }
+    }
+
+private:
+    void request(int number)
+    {
+        const auto found = std::find(m_queue.begin(), m_queue.end(), number);
+        if (found != m_queue.end())
+            m_queue.erase(found);
+        m_queue.push_back(number);
+        // Sheets scrolled past long ago are not worth drawing any more.
+        while (m_queue.size() > 64)
+            m_queue.pop_front();
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+    void drawSome()
+    {
+        const QDeadlineTimer deadline(kSliceMs);
+        while (!m_queue.empty() && !deadline.hasExpired()) {
+            const int number = m_queue.back();
+            m_queue.pop_back();
+            if (!m_doc || number > m_count || m_cache.contains(number))
+                continue;
+            const double dpi = kThumbWidth * m_ratio * 25.4 / m_doc->setup.pageSizeMm().width();
+            auto* pixmap = new QPixmap(QPixmap::fromImage(Report::renderPage(*m_doc, number, dpi)));
+            pixmap->setDevicePixelRatio(m_ratio);
+            m_cache.insert(number, pixmap);
+            ++m_drawn;
+            emit dataChanged(index(number - 1), index(number - 1), {Qt::DecorationRole});
+        }
+        if (m_queue.empty())
+            m_timer.stop();
+    }
+
+    QPixmap blank() const
+    {
+        if (m_blank.isNull()) {
+            const QSize size = iconSize() * m_ratio;
+            QImage sheet(size, QImage::Format_ARGB32_Premultiplied);
+            sheet.fill(Qt::white);
+            QPainter painter(&sheet);
+            painter.setPen(QColor(190, 190, 190));
+            painter.drawRect(sheet.rect().adjusted(0, 0, -1, -1));
+            painter.end();
+            m_blank = QPixmap::fromImage(sheet);
+            m_blank.setDevicePixelRatio(m_ratio);
+        }
+        return m_blank;
+    }
+
+    std::shared_ptr<const Document> m_doc;
+    int m_count = 0;
+    double m_ratio = 1.0;
+    int m_drawn = 0;
+    mutable QCache<int, QPixmap> m_cache;
+    mutable QPixmap m_blank;
+    std::deque<int> m_queue;
+    QTimer m_timer;
+};
+
+// The hits of the search, one line each: the page and the text of the line the hit stands
+// on (worked out only for the lines the list shows).
+class HitListModel : public QAbstractTableModel
+{
+public:
+    HitListModel(const TextSearch& search, QObject* parent)
+        : QAbstractTableModel(parent), m_search(search)
+    {
+    }
+
+    void reset()
+    {
+        beginResetModel();
+        m_rows = 0;
+        endResetModel();
+    }
+
+    // Shows the hits found since the last call.
+    void catchUp()
+    {
+        const int count = int(m_search.hits().size());
+        if (count <= m_rows)
+            return;
+        beginInsertRows(QModelIndex(), m_rows, count - 1);
+        m_rows = count;
+        endInsertRows();
+    }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows || !m_search.document())
+            return QVariant();
+        const TextSearch::Hit& hit = m_search.hits()[size_t(index.row())];
+        if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == 1))
+            return index.column() == 0
+                ? QVariant(hit.page)
+                : QVariant(TextSearch::lineText(*m_search.document(), hit));
+        if (role == Qt::TextAlignmentRole && index.column() == 0)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return section == 0 ? QStringLiteral("Pág.") : QStringLiteral("Texto");
         return QVariant();
     }
 
 private:
-    std::shared_ptr<const Document> m_doc;
-    int m_count = 0;
-    mutable QCache<int, QPixmap> m_cache;
+    const TextSearch& m_search;
+    int m_rows = 0;
 };
 
 Viewer::Viewer(QWidget* parent)
@@ -207,10 +392,16 @@ Viewer::Viewer(QWidget* parent)
 
     m_side = new QTabWidget(m_splitter);
     m_side->setObjectName(QStringLiteral("sidePanel"));
+    // All three tabs stay readable: the panel is never narrower than its tab bar, so the bar
+    // needs no scroll arrows.
+    m_side->tabBar()->setUsesScrollButtons(false);
+    m_side->tabBar()->setElideMode(Qt::ElideNone);
+    m_side->tabBar()->setExpanding(false);
 
     m_outline = new QTreeWidget(m_side);
     m_outline->setObjectName(QStringLiteral("outline"));
     m_outline->setHeaderHidden(true);
+    m_outline->setUniformRowHeights(true);
     m_side->addTab(m_outline, QStringLiteral("Estrutura"));
     connect(m_outline, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         gotoPage(item->data(0, Qt::UserRole).toInt());
@@ -225,56 +416,92 @@ Viewer::Viewer(QWidget* parent)
     m_thumbnails->setModel(m_thumbModel);
     m_thumbnails->setViewMode(QListView::ListMode);
     m_thumbnails->setUniformItemSizes(true);
-    m_thumbnails->setIconSize(QSize(kThumbWidth, kThumbWidth * 3 / 2));
+    m_thumbnails->setIconSize(m_thumbModel->iconSize());
     m_thumbnails->setSpacing(4);
     m_side->addTab(m_thumbnails, QStringLiteral("Miniaturas"));
     connect(m_thumbnails, &QListView::clicked, this,
             [this](const QModelIndex& index) { gotoPage(index.row() + 1); });
 
-    m_searchPage = new QWidget(m_side);
-    auto* searchLayout = new QVBoxLayout(m_searchPage);
-    m_searchEdit = new QLineEdit(m_searchPage);
-    m_searchEdit->setObjectName(QStringLiteral("searchText"));
-    m_searchEdit->setPlaceholderText(QStringLiteral("Localizar texto"));
-    auto* searchButtons = new QHBoxLayout;
-    auto* prior = new QPushButton(QStringLiteral("Anterior"), m_searchPage);
-    auto* next = new QPushButton(QStringLiteral("Próximo"), m_searchPage);
-    prior->setObjectName(QStringLiteral("searchPrior"));
-    next->setObjectName(QStringLiteral("searchNext"));
-    auto* result = new QLabel(m_searchPage);
-    result->setObjectName(QStringLiteral("searchResult"));
-    searchButtons->addWidget(prior);
-    searchButtons->addWidget(next);
-    searchLayout->addWidget(m_searchEdit);
-    searchLayout->addLayout(searchButtons);
-    searchLayout->addWidget(result);
-    searchLayout->addStretch();
-    m_side->addTab(m_searchPage, QStringLiteral("Localizar"));
-    connect(m_searchEdit, &QLineEdit::returnPressed, this, [this, result] {
-        if (m_searchEdit->text() == m_searchText && !m_hits.empty()) {
-            findNext();
-        } else {
-            const int n = findText(m_searchEdit->text());
-            result->setText(n == 0 ? QStringLiteral("Texto não encontrado.")
-                                   : QStringLiteral("%1 ocorrência(s).").arg(n));
-        }
-    });
-    connect(prior, &QPushButton::clicked, this, &Viewer::findPrevious);
-    connect(next, &QPushButton::clicked, this, [this, result] {
-        if (m_searchEdit->text() != m_searchText) {
-            const int n = findText(m_searchEdit->text());
-            result->setText(n == 0 ? QStringLiteral("Texto não encontrado.")
-                                   : QStringLiteral("%1 ocorrência(s).").arg(n));
-        } else {
-            findNext();
-        }
-    });
+    buildSearchPage();
 
     m_view = new PageView(this);
     m_splitter->addWidget(m_view);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({170, 800});
+    m_splitter->setCollapsible(0, false);
+    m_splitter->setCollapsible(1, false);
+    m_splitter->setSizes({kDefaultSideWidth, 800});
+    connect(m_splitter, &QSplitter::splitterMoved, this,
+            [this] { s_userSideWidth = m_side->width(); });
+
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setInterval(0);
+    connect(m_searchTimer, &QTimer::timeout, this, &Viewer::runSearchSlice);
+}
+
+void Viewer::buildSearchPage()
+{
+    m_searchPage = new QWidget(m_side);
+    m_searchPage->setObjectName(QStringLiteral("searchPage"));
+    auto* searchLayout = new QVBoxLayout(m_searchPage);
+    searchLayout->setContentsMargins(4, 4, 4, 4);
+    m_searchEdit = new QLineEdit(m_searchPage);
+    m_searchEdit->setObjectName(QStringLiteral("searchText"));
+    m_searchEdit->setPlaceholderText(QStringLiteral("Localizar texto"));
+    m_searchEdit->setClearButtonEnabled(true);
+    m_searchEdit->installEventFilter(this);
+    // Compact buttons: the panel stays as narrow as its tab bar.
+    auto* searchButtons = new QHBoxLayout;
+    searchButtons->setSpacing(2);
+    const auto button = [this, searchButtons](const char* name, const QString& text,
+                                              const QString& hint) {
+        auto* b = new QToolButton(m_searchPage);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        searchButtons->addWidget(b);
+        return b;
+    };
+    QToolButton* prior = button("searchPrior", QStringLiteral("Anterior"),
+                                QStringLiteral("Ocorrência anterior (Shift+F3)"));
+    QToolButton* next = button("searchNext", QStringLiteral("Próximo"),
+                               QStringLiteral("Próxima ocorrência (F3)"));
+    m_searchCancel = button("searchCancel", QStringLiteral("Parar"),
+                            QStringLiteral("Interromper a busca"));
+    m_searchCancel->setEnabled(false);
+    m_searchResult = new QLabel(m_searchPage);
+    m_searchResult->setObjectName(QStringLiteral("searchResult"));
+    m_searchResult->setWordWrap(true);
+
+    m_hitModel = new HitListModel(m_search, this);
+    m_hitList = new QTreeView(m_searchPage);
+    m_hitList->setObjectName(QStringLiteral("searchHits"));
+    m_hitList->setModel(m_hitModel);
+    m_hitList->setRootIsDecorated(false);
+    m_hitList->setUniformRowHeights(true);
+    m_hitList->setAllColumnsShowFocus(true);
+    m_hitList->setTextElideMode(Qt::ElideRight);
+    m_hitList->header()->setStretchLastSection(true);
+    m_hitList->header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_hitList->header()->resizeSection(
+        0, m_hitList->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+
+    searchLayout->addWidget(m_searchEdit);
+    searchLayout->addLayout(searchButtons);
+    searchLayout->addWidget(m_searchResult);
+    searchLayout->addWidget(m_hitList, 1);
+    m_side->addTab(m_searchPage, QStringLiteral("Localizar"));
+
+    connect(m_searchEdit, &QLineEdit::returnPressed, this, &Viewer::findNext);
+    connect(prior, &QToolButton::clicked, this, &Viewer::findPrevious);
+    connect(next, &QToolButton::clicked, this, &Viewer::findNext);
+    connect(m_searchCancel, &QToolButton::clicked, this, &Viewer::cancelSearch);
+    connect(m_hitList, &QTreeView::clicked, this,
+            [this](const QModelIndex& index) { goToHit(index.row()); });
+    connect(m_hitList, &QTreeView::activated, this,
+            [this](const QModelIndex& index) { goToHit(index.row()); });
 }
 
 Viewer::~Viewer()
@@ -297,7 +524,9 @@ void Viewer::setReport(Report* report)
     m_report = report;
     m_doc.reset();
     m_page = 0;
-    m_hits.clear();
+    finishSearch(true);
+    m_search.clear();
+    m_hitModel->reset();
     m_currentHit = -1;
     m_outline->clear();
     m_outlinePages = 0;
@@ -332,16 +561,21 @@ int Viewer::pageCount() const
 void Viewer::onGenerationStarted()
 {
     m_doc = m_report ? m_report->document() : nullptr;
-    m_hits.clear();
+    // Hits of the last run point into pages that are gone.
+    finishSearch(true);
+    m_search.clear();
+    m_hitModel->reset();
     m_currentHit = -1;
+    updateSearchResult();
     m_outline->clear();
     m_outlinePages = 0;
     m_thumbModel->setDocument(m_doc);
+    m_thumbnails->setIconSize(m_thumbModel->iconSize());
     const bool hadPage = m_page != 0;
     m_page = 0;
     if (hadPage)
         emit pageChanged();
-    setStatus(QStringLiteral("Gerando página 1…"));
+    refreshStatus();
     m_view->updateScrollBars();
     m_view->viewport()->update();
 }
@@ -360,8 +594,11 @@ void Viewer::onPagesGenerated(int count)
         showPage(1, true);
         m_view->verticalScrollBar()->setValue(0);
     }
-    if (m_report && m_report->isGenerating())
-        setStatus(QStringLiteral("Gerando página %1…").arg(count + 1));
+    // A search waiting for this page goes on at once.
+    if (m_searching && !m_searchTimer->isActive())
+        runSearchSlice();
+    else if (count == 1 || !m_progressShown.isValid() || m_progressShown.elapsed() >= kProgressMs)
+        refreshStatus();
 }
 
 void Viewer::onGenerationFinished()
@@ -371,7 +608,9 @@ void Viewer::onGenerationFinished()
         rebuildOutline(m_outlinePages + 1);
         m_thumbModel->refresh(); // the page count is known now
     }
-    updatePageStatus();
+    if (m_searching && !m_searchTimer->isActive())
+        runSearchSlice();
+    refreshStatus();
     m_view->viewport()->update();
     if (m_printWhenDone) {
         m_printWhenDone = false;
@@ -384,9 +623,10 @@ void Viewer::rebuildOutline(int fromPage)
 {
     if (!m_doc)
         return;
+    QList<QTreeWidgetItem*> nodes;
     for (int n = fromPage; n <= m_doc->pageCount(); ++n) {
         const Page* page = m_doc->page(n);
-        auto* node = new QTreeWidgetItem(m_outline, {QStringLiteral("Página %1").arg(n)});
+        auto* node = new QTreeWidgetItem({QStringLiteral("Página %1").arg(n)});
         node->setData(0, Qt::UserRole, n);
         std::vector<QTreeWidgetItem*> parents{node};
         for (const OutlineEntry& entry : page->outline) {
@@ -397,21 +637,39 @@ void Viewer::rebuildOutline(int fromPage)
             child->setData(0, Qt::UserRole, n);
             parents.push_back(child);
         }
+        nodes.append(node);
         m_outlinePages = n;
     }
+    // Added in one go: the tree lays itself out once, not once per page.
+    if (!nodes.isEmpty())
+        m_outline->addTopLevelItems(nodes);
 }
 
 void Viewer::setStatus(const QString& status)
 {
+    m_progressShown.start();
     if (status == m_status)
         return;
     m_status = status;
     emit statusChanged();
 }
 
+void Viewer::refreshStatus()
+{
+    if (m_searching) {
+        setStatus(QStringLiteral("Localizando \"%1\"… página %2")
+                      .arg(m_search.text())
+                      .arg(m_search.searchedPages() + 1));
+    } else if (m_report && m_report->isGenerating()) {
+        setStatus(QStringLiteral("Gerando página %1…").arg(pageCount() + 1));
+    } else {
+        updatePageStatus();
+    }
+}
+
 void Viewer::updatePageStatus()
 {
-    if (m_report && m_report->isGenerating())
+    if (m_searching || (m_report && m_report->isGenerating()))
         return;
     if (!m_doc || m_doc->pageCount() == 0)
         setStatus(m_doc ? QStringLiteral("Nenhuma página") : QString());
@@ -433,6 +691,10 @@ void Viewer::showPage(int page, bool forceSignal)
     }
     if (changed || forceSignal)
         emit pageChanged();
+    // The thumbnails follow the page shown.
+    const QModelIndex thumbnail = m_thumbModel->index(page - 1);
+    if (thumbnail.isValid() && m_thumbnails->currentIndex() != thumbnail)
+        m_thumbnails->setCurrentIndex(thumbnail);
     updatePageStatus();
 }
 
@@ -472,6 +734,47 @@ void Viewer::setZoomPercentage(int percentage)
 {
     m_zoomPercentage = std::clamp(percentage, 5, 800);
     setZoomSetting(ZoomSetting::Percentage);
+}
+
+void Viewer::setZoomSteps(std::vector<int> steps)
+{
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    if (!steps.empty())
+        m_zoomSteps = std::move(steps);
+}
+
+void Viewer::zoomByStep(int steps, const QPointF& anchor)
+{
+    if (steps == 0 || m_zoomSteps.empty())
+        return;
+    // The zoom in effect need not be a step (page width): the first step goes to the
+    // nearest step in the wheel's direction.
+    const double current = m_view->pxPerMm() / (m_view->logicalDpiX() / 25.4) * 100.0;
+    int target = qRound(current);
+    for (int s = 0; s < std::abs(steps); ++s) {
+        if (steps > 0) {
+            const auto up = std::upper_bound(m_zoomSteps.begin(), m_zoomSteps.end(),
+                                             target + 0.5);
+            target = up == m_zoomSteps.end() ? m_zoomSteps.back() : *up;
+        } else {
+            const auto down = std::lower_bound(m_zoomSteps.begin(), m_zoomSteps.end(),
+                                               target - 0.5);
+            target = down == m_zoomSteps.begin() ? m_zoomSteps.front() : *(down - 1);
+        }
+    }
+    if (m_zoomSetting == ZoomSetting::Percentage && target == m_zoomPercentage)
+        return;
+    // The page point under the anchor, in millimetres, stays under it.
+    const double before = m_view->pxPerMm();
+    const QPointF mm = (anchor - m_view->pageOrigin()) / before;
+    setZoomPercentage(target);
+    const double after = m_view->pxPerMm();
+    QScrollBar* h = m_view->horizontalScrollBar();
+    QScrollBar* v = m_view->verticalScrollBar();
+    h->setValue(qRound(m_margin + mm.x() * after - anchor.x()));
+    v->setValue(qRound(m_margin + mm.y() * after - anchor.y()));
+    emit zoomChanged();
 }
 
 int Viewer::calculatedZoom() const
@@ -524,6 +827,11 @@ bool Viewer::isSidePanelVisible() const
     return !m_side->isHidden();
 }
 
+int Viewer::sidePanelWidth() const
+{
+    return m_side->width();
+}
+
 void Viewer::setOutlineVisible(bool visible)
 {
     m_side->setTabVisible(m_side->indexOf(m_outline), visible);
@@ -539,79 +847,246 @@ void Viewer::setSearchEnabled(bool enabled)
     m_side->setTabVisible(m_side->indexOf(m_searchPage), enabled);
 }
 
+int Viewer::thumbnailsDrawn() const
+{
+    return m_thumbModel->drawn();
+}
+
+void Viewer::showSearch()
+{
+    m_side->setVisible(true);
+    m_side->setTabVisible(m_side->indexOf(m_searchPage), true);
+    m_side->setCurrentWidget(m_searchPage);
+    m_searchEdit->setFocus(Qt::ShortcutFocusReason);
+    m_searchEdit->selectAll();
+}
+
 int Viewer::findText(const QString& text)
 {
-    m_searchText = text;
-    m_hits.clear();
+    finishSearch(true);
+    m_search.start(m_doc, text);
+    m_search.searchAll();
+    ++m_searchSerial;
+    m_searchCancelled = false;
     m_currentHit = -1;
-    if (m_doc && !text.isEmpty()) {
-        for (int n = 1; n <= m_doc->pageCount(); ++n) {
-            const Page* page = m_doc->page(n);
-            for (size_t r = 0; r < page->texts.size(); ++r) {
-                const TextRun& run = page->texts[r];
-                const QStringView chars = QStringView(page->text).mid(run.offset, run.length);
-                qsizetype from = 0;
-                while ((from = chars.indexOf(text, from, Qt::CaseInsensitive)) >= 0) {
-                    m_hits.push_back({n, int(r), int(from), int(text.size())});
-                    from += text.size();
-                }
-            }
-        }
-    }
-    if (!m_hits.empty())
+    m_hitModel->reset();
+    m_hitModel->catchUp();
+    if (searchHitCount() > 0)
         goToHit(0);
     else
         m_view->viewport()->update();
-    return int(m_hits.size());
+    updateSearchResult();
+    refreshStatus();
+    return searchHitCount();
+}
+
+void Viewer::startSearch(const QString& text)
+{
+    finishSearch(true);
+    m_search.start(m_doc, text);
+    ++m_searchSerial;
+    m_searchCancelled = false;
+    m_currentHit = -1;
+    m_hitModel->reset();
+    if (m_searchEdit->text() != text)
+        m_searchEdit->setText(text);
+    m_view->viewport()->update();
+    if (text.isEmpty() || !m_doc) {
+        updateSearchResult();
+        emit searchFinished();
+        return;
+    }
+    m_searching = true;
+    m_searchCancel->setEnabled(true);
+    m_progressShown.invalidate();
+    // The first slice runs now: a report of a few pages is searched before this returns.
+    runSearchSlice();
+}
+
+void Viewer::runSearchSlice()
+{
+    if (!m_searching)
+        return;
+    const bool caughtUp = m_search.searchUntil(QDeadlineTimer(kSliceMs));
+    const int before = m_hitModel->rowCount(QModelIndex());
+    m_hitModel->catchUp();
+    if (before == 0 && searchHitCount() > 0)
+        goToHit(0);
+    const bool morePages = m_report && m_report->isGenerating() && m_search.document() == m_doc;
+    if (caughtUp && !morePages) {
+        finishSearch(false);
+        return;
+    }
+    // Pages still to come wake the search up as they arrive (onPagesGenerated).
+    if (caughtUp)
+        m_searchTimer->stop();
+    else if (!m_searchTimer->isActive())
+        m_searchTimer->start();
+    if (!m_progressShown.isValid() || m_progressShown.elapsed() >= kProgressMs
+        || searchHitCount() > before) {
+        updateSearchResult();
+        refreshStatus();
+    }
+}
+
+void Viewer::cancelSearch()
+{
+    if (m_searching)
+        finishSearch(true);
+}
+
+void Viewer::finishSearch(bool cancelled)
+{
+    m_searchTimer->stop();
+    if (!m_searching)
+        return;
+    m_searching = false;
+    m_searchCancelled = cancelled;
+    m_searchCancel->setEnabled(false);
+    updateSearchResult();
+    refreshStatus();
+    m_view->viewport()->update();
+    emit searchFinished();
+}
+
+void Viewer::updateSearchResult()
+{
+    const int n = searchHitCount();
+    QString text;
+    if (m_search.text().isEmpty())
+        text.clear();
+    else if (m_searching)
+        text = QStringLiteral("%1 ocorrência(s) até a página %2…")
+                   .arg(n)
+                   .arg(m_search.searchedPages());
+    else if (m_searchCancelled)
+        text = QStringLiteral("Busca interrompida na página %2: %1 ocorrência(s).")
+                   .arg(n)
+                   .arg(m_search.searchedPages());
+    else if (n == 0)
+        text = QStringLiteral("Texto não encontrado.");
+    else
+        text = QStringLiteral("%1 ocorrência(s).").arg(n);
+    if (m_searchResult->text() != text)
+        m_searchResult->setText(text);
 }
 
 void Viewer::findNext()
 {
-    if (!m_hits.empty())
-        goToHit((m_currentHit + 1) % int(m_hits.size()));
+    const QString box = m_searchEdit->text();
+    if (!box.isEmpty() && box != m_search.text()) {
+        startSearch(box);
+        return;
+    }
+    if (m_search.text().isEmpty()) {
+        showSearch();
+        return;
+    }
+    if (searchHitCount() > 0)
+        goToHit((m_currentHit + 1) % searchHitCount());
 }
 
 void Viewer::findPrevious()
 {
-    if (!m_hits.empty())
-        goToHit((m_currentHit - 1 + int(m_hits.size())) % int(m_hits.size()));
+    const QString box = m_searchEdit->text();
+    if (!box.isEmpty() && box != m_search.text()) {
+        startSearch(box);
+        return;
+    }
+    if (m_search.text().isEmpty()) {
+        showSearch();
+        return;
+    }
+    const int n = searchHitCount();
+    if (n > 0)
+        goToHit(m_currentHit <= 0 ? n - 1 : m_currentHit - 1);
+}
+
+int Viewer::searchHitPage(int index) const
+{
+    if (index < 0 || index >= searchHitCount())
+        return 0;
+    return m_search.hits()[size_t(index)].page;
+}
+
+QString Viewer::searchHitLine(int index) const
+{
+    if (index < 0 || index >= searchHitCount() || !m_search.document())
+        return QString();
+    return TextSearch::lineText(*m_search.document(), m_search.hits()[size_t(index)]);
 }
 
 void Viewer::goToHit(int index)
 {
+    if (index < 0 || index >= searchHitCount() || !m_doc)
+        return;
     m_currentHit = index;
-    const Hit& hit = m_hits[index];
+    const TextSearch::Hit& hit = m_search.hits()[size_t(index)];
     showPage(hit.page, false);
-    size_t onPage = 0;
-    for (int i = index - 1; i >= 0 && m_hits[i].page == hit.page; --i)
-        ++onPage;
-    m_view->m_currentOnPage = onPage;
+    const QModelIndex row = m_hitModel->index(index, 0);
+    if (m_hitList->currentIndex() != row)
+        m_hitList->setCurrentIndex(row);
     // Scroll so the hit is inside the visible part of the page.
     const Page* page = m_doc->page(hit.page);
-    const QRectF r
-        = PagePainter::textRect(*m_doc, *page, page->texts[hit.run], hit.start, hit.length);
+    const QRectF r = PagePainter::textRect(*m_doc, *page, page->texts[size_t(hit.run)],
+                                           hit.start, hit.length);
     const double k = m_view->pxPerMm();
     QScrollBar* v = m_view->verticalScrollBar();
     const int top = int(r.top() * k) + m_margin;
     if (top < v->value() || top + r.height() * k > v->value() + m_view->viewport()->height())
         v->setValue(top - m_view->viewport()->height() / 3);
+    QScrollBar* h = m_view->horizontalScrollBar();
+    const int left = int(r.left() * k) + m_margin;
+    if (h->maximum() > 0
+        && (left < h->value() || left + r.width() * k > h->value() + m_view->viewport()->width()))
+        h->setValue(left - m_view->viewport()->width() / 3);
     m_view->viewport()->update();
 }
 
 std::vector<QRectF> Viewer::hitRectsOnPage() const
 {
-    std::vector<QRectF> rects;
     if (!m_doc)
-        return rects;
+        return {};
     const Page* page = m_doc->page(m_page);
     if (!page)
-        return rects;
-    for (const Hit& hit : m_hits) {
-        if (hit.page == m_page)
-            rects.push_back(PagePainter::textRect(*m_doc, *page, page->texts[hit.run], hit.start,
-                                                  hit.length));
+        return {};
+    const auto [first, last] = m_search.hitsOnPage(m_page);
+    if (m_hitRectsPage == m_page && m_hitRectsSerial == m_searchSerial
+        && m_hitRectsCount == last - first)
+        return m_hitRects;
+    // Measured once per page and search, with one measure per text style.
+    std::vector<std::unique_ptr<TextMetrics>> metrics(m_doc->styles.size());
+    m_hitRects.clear();
+    for (int i = first; i < last; ++i) {
+        const TextSearch::Hit& hit = m_search.hits()[size_t(i)];
+        const TextRun& run = page->texts[size_t(hit.run)];
+        const TextStyle& style = m_doc->styles[run.style];
+        auto& m = metrics[run.style];
+        if (!m)
+            m = std::make_unique<TextMetrics>(style.font);
+        const QString chars = page->text.mid(run.offset, run.length);
+        const double before = m->widthMm(chars.left(hit.start));
+        const double width = m->widthMm(chars.mid(hit.start, hit.length));
+        m_hitRects.emplace_back(run.x + before, run.y - style.ascentMm, width, style.heightMm);
     }
-    return rects;
+    m_hitRectsPage = m_page;
+    m_hitRectsSerial = m_searchSerial;
+    m_hitRectsCount = last - first;
+    return m_hitRects;
+}
+
+void Viewer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_thumbModel->setDevicePixelRatio(devicePixelRatioF());
+    if (!m_sideSized) {
+        // Wide enough for the three tabs; a width the user chose earlier is kept.
+        m_sideSized = true;
+        const int width = std::max({s_userSideWidth, kDefaultSideWidth,
+                                    m_side->minimumSizeHint().width()});
+        const int total = std::max(m_splitter->width(), width + 200);
+        m_splitter->setSizes({width, total - width});
+    }
 }
 
 void Viewer::hideEvent(QHideEvent* event)
@@ -620,6 +1095,28 @@ void Viewer::hideEvent(QHideEvent* event)
     if (!event->spontaneous() && m_report && m_report->isGenerating())
         m_report->cancel();
     QWidget::hideEvent(event);
+}
+
+bool Viewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_searchEdit) {
+        // Esc in the search box belongs to the box (not to the window's Esc): it stops a
+        // running search and hands the focus back to the window.
+        const auto isEscape = [event] {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+        };
+        if (event->type() == QEvent::ShortcutOverride && isEscape()) {
+            event->accept();
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress && isEscape()) {
+            cancelSearch();
+            emit searchBoxEscaped();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace orbex::report

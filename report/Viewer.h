@@ -9,12 +9,17 @@
 #include <QWidget>
 
 #include "report/Page.h"
+#include "report/TextSearch.h"
 
 class QAbstractScrollArea;
+class QLabel;
 class QLineEdit;
 class QListView;
+class QToolButton;
 class QSplitter;
 class QTabWidget;
+class QTimer;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -23,12 +28,16 @@ namespace orbex::report {
 class Report;
 class PageView;
 class ThumbnailModel;
+class HitListModel;
 
 // Shows the pages of a report one at a time, centred on a background with a margin around the
 // page, at page width, whole page or a percentage. Pages appear while the report is still
 // being made; the status text says "Gerando página N…" meanwhile and the page position
 // ("Página 3 de 12") afterwards. A side panel, which can be hidden, holds the outline (a node
-// per page and per group), page thumbnails and a text search whose hits are highlighted.
+// per page and per group), page thumbnails (drawn only when they scroll into view) and a text
+// search with a list of its hits, which are highlighted on the page. A search runs in short
+// slices and follows the pages still being laid out, so the window keeps answering.
+// Ctrl+mouse wheel over the page steps through the zoom steps around the pointer.
 // Hiding the viewer (closing its window) or destroying it stops a running generation.
 class Viewer : public QWidget
 {
@@ -58,6 +67,11 @@ public:
     ZoomSetting zoomSetting() const { return m_zoomSetting; }
     // Also switches the zoom setting to Percentage. Clamped to 5..800.
     void setZoomPercentage(int percentage);
+    // The percentages Ctrl+wheel steps through (ascending); 10, 25, 50, 75, 100, 150 at first.
+    void setZoomSteps(std::vector<int> steps);
+    // One zoom step up (steps > 0) or down from the zoom in effect, keeping the page point
+    // under `anchor` (a position in the page area's viewport) where it is.
+    void zoomByStep(int steps, const QPointF& anchor);
     int zoomPercentage() const { return m_zoomPercentage; }
     // The percentage in effect, whatever the setting.
     int calculatedZoom() const;
@@ -84,13 +98,34 @@ public:
     void setThumbnailsVisible(bool visible);
     void setSearchEnabled(bool enabled);
 
-    // Finds text (ignoring case) on every page; returns the number of hits and goes to the
-    // first. Hits on the shown page are highlighted, the current one more strongly.
+    // Width of the side panel; a width the user gives it by dragging is kept for the viewers
+    // opened later in the same program run.
+    int sidePanelWidth() const;
+
+    // Shows the search tab of the side panel and puts the focus in its box, text selected.
+    void showSearch();
+    // Finds text (ignoring case) on the pages laid out so far, all at once; returns the
+    // number of hits and goes to the first. Hits on the shown page are highlighted, the
+    // current one more strongly.
     int findText(const QString& text);
+    // Finds text in slices, following the pages still being laid out, until the last page
+    // is searched or cancelSearch(); goes to the first hit as soon as it is found. Progress
+    // shows in status(); searchFinished() ends it.
+    void startSearch(const QString& text);
+    void cancelSearch();
+    bool isSearching() const { return m_searching; }
+    // Next or previous hit, wrapping round at the ends. With a text in the search box that
+    // was not searched yet, they search it; with none, they show the search box.
     void findNext();
     void findPrevious();
-    int searchHitCount() const { return int(m_hits.size()); }
+    int searchHitCount() const { return int(m_search.hits().size()); }
     int currentSearchHit() const { return m_currentHit; } // -1 when none
+    QString searchText() const { return m_search.text(); }
+    // The page and the line text of hit `index`, as the hit list shows them.
+    int searchHitPage(int index) const;
+    QString searchHitLine(int index) const;
+    // Thumbnails drawn so far (they are drawn only when they come into view).
+    int thumbnailsDrawn() const;
 
     // Rectangles (in millimetres) of the hits on the shown page, for painting and tests.
     std::vector<QRectF> hitRectsOnPage() const;
@@ -98,20 +133,19 @@ public:
 signals:
     void pageChanged();
     void statusChanged();
+    void zoomChanged();      // the zoom changed from inside the viewer (Ctrl+wheel)
+    void searchFinished();   // a search reached the last page or was cancelled
+    void searchBoxEscaped(); // Esc in the search box: the window puts the focus elsewhere
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class PageView;
-    struct Hit
-    {
-        int page;
-        int run;
-        int start;
-        int length;
-    };
 
+    void buildSearchPage();
     void onGenerationStarted();
     void onPagesGenerated(int count);
     void onGenerationFinished();
@@ -120,6 +154,10 @@ private:
     void showPage(int page, bool forceSignal);
     void rebuildOutline(int fromPage);
     void goToHit(int index);
+    void runSearchSlice();
+    void finishSearch(bool cancelled);
+    void refreshStatus();
+    void updateSearchResult();
 
     QPointer<Report> m_report;
     std::shared_ptr<const Document> m_doc;
@@ -133,6 +171,7 @@ private:
     int m_margin = 30;
     bool m_printWhenDone = false;
     QElapsedTimer m_sideUpdated;
+    QElapsedTimer m_progressShown; // when the status last changed
 
     QSplitter* m_splitter = nullptr;
     QTabWidget* m_side = nullptr;
@@ -141,11 +180,24 @@ private:
     ThumbnailModel* m_thumbModel = nullptr;
     QWidget* m_searchPage = nullptr;
     QLineEdit* m_searchEdit = nullptr;
+    QToolButton* m_searchCancel = nullptr;
+    QLabel* m_searchResult = nullptr;
+    QTreeView* m_hitList = nullptr;
+    HitListModel* m_hitModel = nullptr;
     PageView* m_view = nullptr;
+    bool m_sideSized = false;
 
-    QString m_searchText;
-    std::vector<Hit> m_hits;
+    TextSearch m_search;
+    bool m_searching = false;
+    bool m_searchCancelled = false;
+    QTimer* m_searchTimer = nullptr;
     int m_currentHit = -1;
+    int m_searchSerial = 0; // changes with every new search, for the cached hit rectangles
+    mutable std::vector<QRectF> m_hitRects;
+    mutable int m_hitRectsPage = -1;
+    mutable int m_hitRectsCount = -1;
+    mutable int m_hitRectsSerial = -1;
+    std::vector<int> m_zoomSteps{10, 25, 50, 75, 100, 150};
 };
 
 } // namespace orbex::report

@@ -2,6 +2,7 @@
 
 #include "controls/NumEdit.h"
 #include "report/Report.h"
+#include "reportout/preview/PreviewIcons.h"
 #include "report/Viewer.h"
 #include "ui/ErrorHandling.h"
 
@@ -9,10 +10,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
@@ -29,12 +33,12 @@ namespace {
 
 const QColor kNavy(0, 0, 128);
 
-QToolButton* speedButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
+QToolButton* speedButton(QWidget* parent, const char* name, PreviewPicture picture,
                          const QString& hint)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(previewIcon(picture));
     b->setToolTip(hint);
     b->setAutoRaise(true);
     // Page buttons never take the focus, so pressing them leaves the page field alone.
@@ -47,6 +51,8 @@ QFrame* titledPanel(QWidget* parent, const char* name, const QString& title, QHB
 {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QLatin1String(name));
+    // As wide as its controls: the tool bar does not spread them over a wide screen.
+    panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     panel->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(4, 1, 4, 2);
@@ -104,7 +110,7 @@ void TF_Preview::buildForm()
     B_Sair->setObjectName(QStringLiteral("B_Sair"));
     B_Sair->setText(QStringLiteral("&Sair"));
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
-    B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    B_Sair->setIcon(previewIcon(PreviewPicture::Exit));
     B_Sair->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     B_Sair->setFocusPolicy(Qt::NoFocus);
     B_Sair->setAutoRaise(true);
@@ -114,8 +120,7 @@ void TF_Preview::buildForm()
     B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
     B_Imprime->setText(QStringLiteral("&Imprime"));
     B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
-    B_Imprime->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
-                                        style()->standardIcon(QStyle::SP_DialogSaveButton)));
+    B_Imprime->setIcon(previewIcon(PreviewPicture::Print));
     B_Imprime->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     B_Imprime->setFocusPolicy(Qt::NoFocus);
     B_Imprime->setAutoRaise(true);
@@ -125,9 +130,9 @@ void TF_Preview::buildForm()
 
     QHBoxLayout* pageRow = nullptr;
     Panel2 = titledPanel(ToolBar1, "Panel2", QStringLiteral("Paginação"), pageRow);
-    SpeedButton3 = speedButton(Panel2, "SpeedButton3", QStyle::SP_MediaSkipBackward,
+    SpeedButton3 = speedButton(Panel2, "SpeedButton3", PreviewPicture::FirstPage,
                                QStringLiteral("Primeira página"));
-    SpeedButton4 = speedButton(Panel2, "SpeedButton4", QStyle::SP_MediaSeekBackward,
+    SpeedButton4 = speedButton(Panel2, "SpeedButton4", PreviewPicture::PriorPage,
                                QStringLiteral("Página anterior"));
     NumEdit1 = new controls::TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
@@ -141,9 +146,9 @@ void TF_Preview::buildForm()
     NumEdit1->setValue(1);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     NumEdit1->setFixedWidth(60);
-    SpeedButton5 = speedButton(Panel2, "SpeedButton5", QStyle::SP_MediaSeekForward,
+    SpeedButton5 = speedButton(Panel2, "SpeedButton5", PreviewPicture::NextPage,
                                QStringLiteral("Próxima página"));
-    SpeedButton6 = speedButton(Panel2, "SpeedButton6", QStyle::SP_MediaSkipForward,
+    SpeedButton6 = speedButton(Panel2, "SpeedButton6", PreviewPicture::LastPage,
                                QStringLiteral("Última página"));
     for (QWidget* w : {static_cast<QWidget*>(SpeedButton3), static_cast<QWidget*>(SpeedButton4),
                        static_cast<QWidget*>(NumEdit1), static_cast<QWidget*>(SpeedButton5),
@@ -172,6 +177,14 @@ void TF_Preview::buildForm()
     ppViewer1->setPageColor(palette().color(QPalette::Base));
     ppViewer1->setPageMargin(30);
     ppViewer1->setZoomSetting(report::Viewer::ZoomSetting::PageWidth);
+    // Ctrl+wheel steps through the percentages of the zoom list.
+    std::vector<int> steps;
+    for (int i = 0; i < AdrockComboBox1->count(); ++i) {
+        const QString item = AdrockComboBox1->itemText(i);
+        if (item.endsWith(u'%'))
+            steps.push_back(item.chopped(1).toInt());
+    }
+    ppViewer1->setZoomSteps(steps);
     layout->addWidget(ppViewer1, 1);
 
     // Status line.
@@ -207,6 +220,15 @@ void TF_Preview::buildForm()
     Irparapgina1 = menuItem("Irparapgina1", QStringLiteral("Ir para página ..."),
                             QKeySequence(Qt::CTRL | Qt::Key_G));
     Zoom1 = menuItem("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // Finding text: Ctrl+F to the search box, F3 and Shift+F3 through the hits, wherever the
+    // focus is (Enter in the search box goes on to the next hit as well).
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    Localizar1 = menuItem("Localizar1", QStringLiteral("Localizar ..."),
+                          QKeySequence(Qt::CTRL | Qt::Key_F));
+    Proximaocorrencia1 = menuItem("Proximaocorrencia1", QStringLiteral("Próxima ocorrência"),
+                                  QKeySequence(Qt::Key_F3));
+    Ocorrenciaanterior1 = menuItem("Ocorrenciaanterior1", QStringLiteral("Ocorrência anterior"),
+                                   QKeySequence(Qt::SHIFT | Qt::Key_F3));
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
     Sair1 = menuItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
 
@@ -240,6 +262,16 @@ void TF_Preview::buildForm()
             guarded(Irparapgina1, [this] { Irparapgina1Click(); }));
     connect(Zoom1, &QAction::triggered, this, guarded(Zoom1, [this] { Zoom1Click(); }));
     connect(Sair1, &QAction::triggered, this, guarded(Sair1, [this] { Sair1Click(); }));
+    connect(Localizar1, &QAction::triggered, this,
+            guarded(Localizar1, [this] { Localizar1Click(); }));
+    connect(Proximaocorrencia1, &QAction::triggered, this,
+            guarded(Proximaocorrencia1, [this] { ppViewer1->findNext(); }));
+    connect(Ocorrenciaanterior1, &QAction::triggered, this,
+            guarded(Ocorrenciaanterior1, [this] { ppViewer1->findPrevious(); }));
+    connect(ppViewer1, &report::Viewer::searchBoxEscaped, this,
+            guarded(ppViewer1, [this] { ppViewer1SearchBoxEscaped(); }));
+    connect(ppViewer1, &report::Viewer::zoomChanged, this,
+            guarded(ppViewer1, [this] { ppViewer1ZoomChange(); }));
 }
 
 void TF_Preview::Execute(report::Report* report)
@@ -257,12 +289,25 @@ void TF_Preview::Execute(report::Report* report)
     // field gets the focus, which can happen while show() is still running and lets events
     // run; a window closed then (Esc during generation) would leave exec() waiting forever.
     setWindowModality(Qt::ApplicationModal);
+    // The window opens over the whole available area of its screen also where no window
+    // manager maximises it (a kiosk, a remote X display); the maximised state is for the
+    // window managers that do.
+    setGeometry(openingScreen()->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     QEventLoop loop;
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
     show();
     if (isVisible())
         loop.exec(QEventLoop::DialogExec);
+}
+
+QScreen* TF_Preview::openingScreen() const
+{
+    if (parentWidget() && parentWidget()->screen())
+        return parentWidget()->screen();
+    if (QScreen* under = QGuiApplication::screenAt(QCursor::pos()))
+        return under;
+    return QGuiApplication::primaryScreen();
 }
 
 void TF_Preview::showEvent(QShowEvent* e)
@@ -427,6 +472,27 @@ void TF_Preview::Irparapgina1Click()
 void TF_Preview::Zoom1Click()
 {
     AdrockComboBox1->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TF_Preview::Localizar1Click()
+{
+    ppViewer1->showSearch();
+}
+
+void TF_Preview::ppViewer1SearchBoxEscaped()
+{
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_Preview::ppViewer1ZoomChange()
+{
+    // The list names the zoom the wheel chose, without applying it a second time.
+    const int item = AdrockComboBox1->findText(
+        QStringLiteral("%1%").arg(ppViewer1->zoomPercentage()));
+    if (item >= 0) {
+        const QSignalBlocker quiet(AdrockComboBox1);
+        AdrockComboBox1->setCurrentIndex(item);
+    }
 }
 
 void TF_Preview::Sair1Click()

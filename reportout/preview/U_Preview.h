@@ -9,6 +9,7 @@ class QAction;
 class QToolBar;
 class QToolButton;
 class QFrame;
+class QScreen;
 
 namespace orbex::controls {
 class TNumEdit;
@@ -24,7 +25,9 @@ namespace orbex::reportout {
 // The report preview window: the pages of a report in the viewer, with page buttons, a
 // page-number field, a zoom list, a status line and a print command. The caller prepares
 // the report's data; the window generates the pages itself, once per showing, when the
-// page field first gets the focus (which it does as the window opens).
+// page field first gets the focus (which it does as the window opens). Ctrl+F, F3 and
+// Shift+F3 find text in the pages from wherever the focus is; Esc in the search box hands
+// the focus back to the page field.
 class TF_Preview : public QDialog
 {
     Q_OBJECT
@@ -48,6 +51,7 @@ protected:
 
 private:
     void buildForm();
+    QScreen* openingScreen() const;
 
     void FormShow();
     void NumEdit1Enter();
@@ -66,6 +70,9 @@ private:
     void Irparapgina1Click();
     void Zoom1Click();
     void Sair1Click();
+    void Localizar1Click();
+    void ppViewer1SearchBoxEscaped();
+    void ppViewer1ZoomChange();
 
     QToolBar* ToolBar1 = nullptr;
     QToolButton* B_Sair = nullptr;
@@ -87,6 +94,9 @@ private:
     QAction* Irparapgina1 = nullptr;
     QAction* Zoom1 = nullptr;
     QAction* Sair1 = nullptr;
+    QAction* Localizar1 = nullptr;
+    QAction* Proximaocorrencia1 = nullptr;
+    QAction* Ocorrenciaanterior1 = nullptr;
 
     bool Executed = false;
 };
