@@ -134,6 +134,8 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
 
 void TF_PesquisaGlobal5::B_LocalizaClick()
 {
+    // The grid reads no rows of its own until the count has decided.
+    grid::QueryModel::FetchPause pause(m_grid->model());
     aplicaPesquisa();
     confirmaSeUnica();
 }

@@ -230,6 +230,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         }
         QHeaderView* titulos = m_grid->table()->horizontalHeader();
         if (multi() && m_grid->model()->checkField().size() > 0) {
+            titulos->setSectionResizeMode(0, QHeaderView::Fixed);
             titulos->resizeSection(0, 41);
             if (titulos->count() > 1 && titulos->sectionSize(1) < 50)
                 titulos->resizeSection(1, 50);
@@ -307,6 +308,8 @@ void TF_PesquisaGlobal5Report::pesquisa(bool confirmaUnica)
             ui::DialogType::Information, ui::StandardButton::Ok);
         return;
     }
+    // The grid reads no rows of its own until the count has decided.
+    grid::QueryModel::FetchPause pause(m_grid->model());
     {
         forms::BusyCursor busy;
         const QString filtro = search::linhaFiltro(m_combo1->currentText(), caseMode(),

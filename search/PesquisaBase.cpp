@@ -131,6 +131,8 @@ void TF_PesquisaBase::confirmaSeUnica()
 {
     if (!m_query->isActive() || m_query->isEmpty())
         return;
+    // The count reads two rows at most (the caller pauses the grid's fetching from the
+    // search on); the grid fills itself afterwards.
     m_query->first();
     m_query->next();
     if (!m_query->eof()) {

@@ -117,6 +117,9 @@ double timeOpen(TF_PesquisaGlobal5& dlg, int* shownRows)
 {
     Clock::time_point shown;
     QTimer::singleShot(0, &dlg, [&] {
+        // The dialog is up; let the grid ask for the rows it shows.
+        for (int i = 0; i < 20 && dlg.DBGrid1()->model()->rowCount() < 2; ++i)
+            QApplication::processEvents();
         shown = Clock::now();
         *shownRows = dlg.DBGrid1()->model()->rowCount();
         dlg.reject();

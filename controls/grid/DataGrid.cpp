@@ -99,8 +99,9 @@ public:
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         QStyleOptionViewItem box = option;
+        box.features |= QStyleOptionViewItem::HasCheckIndicator;
         const QRect indicator =
-            style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, widget);
+            style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, widget);
         box.rect = QRect(QPoint(0, 0), indicator.size());
         box.rect.moveCenter(option.rect.center());
         box.state = box.state & ~QStyle::State_HasFocus;
@@ -161,6 +162,10 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     connect(m_table, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit rowDoubleClicked(index.row()); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::afterReset);
+    // After a pause the view asks again for the rows it shows (on its next layout).
+    connect(m_model, &QueryModel::fetchResumed, this, [this] {
+        QMetaObject::invokeMethod(m_table, "updateGeometries", Qt::QueuedConnection);
+    });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
         if (!m_footerField.isEmpty())
             updateFooter();
@@ -226,7 +231,7 @@ void DataGrid::afterReset()
         m_syncing = false;
     }
     if (m_autoWidths)
-        m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        setAutoColumnWidths(true);
     updateFooter();
 }
 
@@ -305,8 +310,14 @@ void DataGrid::fitColumnsToContents()
 void DataGrid::setAutoColumnWidths(bool on)
 {
     m_autoWidths = on;
-    m_table->horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Stretch
-                                                         : QHeaderView::Interactive);
+    QHeaderView* titles = m_table->horizontalHeader();
+    titles->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+    // A check box needs no share of the width.
+    const int check = m_model->columnOfField(m_model->checkField());
+    if (on && check >= 0) {
+        titles->setSectionResizeMode(check, QHeaderView::Fixed);
+        titles->resizeSection(check, 41);
+    }
 }
 
 QSize DataGrid::sizeHint() const

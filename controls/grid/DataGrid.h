@@ -50,7 +50,8 @@ public:
     void setFooterCount(const QString& fieldName, const QString& format);
     QString footerText() const;
 
-    // Column widths fitted to the titles and the rows held, or shared out across the width.
+    // Column widths fitted to the titles and the rows held, or shared out across the width
+    // (a check-box column then keeps 41 pixels).
     void fitColumnsToContents();
     void setAutoColumnWidths(bool on);
 

@@ -235,16 +235,23 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
     return m_query->field(m_columns[section]).displayLabel();
 }
 
+void QueryModel::pauseFetching(bool paused)
+{
+    m_paused += paused ? 1 : -1;
+    if (m_paused == 0)
+        emit fetchResumed();
+}
+
 bool QueryModel::canFetchMore(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !m_query || !m_query->isActive())
+    if (parent.isValid() || m_paused > 0 || !m_query || !m_query->isActive())
         return false;
     return !m_query->isFetchedAll() || m_query->recordCount() > m_rows;
 }
 
 void QueryModel::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid())
+    if (parent.isValid() || m_paused > 0)
         return;
     // A failing read (the server ends the cursor) goes to the error handling: the view
     // calls this from its own painting.

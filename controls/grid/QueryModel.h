@@ -74,6 +74,23 @@ public:
     // The display text of a field in a row the model holds (empty when absent).
     QString value(int row, const QString& fieldName) const;
 
+    // While paused the view fetches nothing by itself (a window stepping through a few rows
+    // reads only those); resuming lets the view fill its rows again.
+    void pauseFetching(bool paused);
+
+    // Pauses fetching for a scope.
+    class FetchPause
+    {
+    public:
+        explicit FetchPause(QueryModel* model) : m_model(model) { m_model->pauseFetching(true); }
+        ~FetchPause() { m_model->pauseFetching(false); }
+        FetchPause(const FetchPause&) = delete;
+        FetchPause& operator=(const FetchPause&) = delete;
+
+    private:
+        QueryModel* m_model;
+    };
+
     // Makes the model hold rows up to `row` (0-based) when the result has them; false when
     // it has fewer.
     bool ensureRow(int row);
@@ -93,6 +110,8 @@ public:
 signals:
     // After the columns were rebuilt (every open and close of the query).
     void columnsRebuilt();
+    // Fetching was resumed after a pause.
+    void fetchResumed();
 
 private:
     void rebuild();
@@ -108,6 +127,7 @@ private:
     QString m_unchecked = QStringLiteral("0");
     int m_checkColumn = -1;
     int m_indicator = -1;
+    int m_paused = 0;
     std::function<RowColours(int)> m_colours;
     std::vector<QMetaObject::Connection> m_connections;
 };

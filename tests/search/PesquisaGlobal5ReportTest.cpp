@@ -38,7 +38,12 @@ protected:
     void type(const QString& text) { test::SearchFixture::type(text); }
     void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
     grid::QueryModel& model() { return *dlg.DBGrid1()->model(); }
-    int rows() { return model().rowCount(); }
+    // The rows listed (the grid reads them as it shows them; here all at once).
+    int rows()
+    {
+        model().fetchAll();
+        return model().rowCount();
+    }
     QTableView* table() { return dlg.DBGrid1()->table(); }
     QPoint centre(int row, int column)
     {

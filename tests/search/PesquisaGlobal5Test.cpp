@@ -12,6 +12,7 @@
 #include "search/SearchDialogs.h"
 #include "tests/search/HostileWords.h"
 #include "tests/search/SearchFixture.h"
+#include "ui/ErrorHandling.h"
 
 using namespace orbex;
 
@@ -319,6 +320,29 @@ TEST_F(PesquisaGlobal5, F3AndDoubleClick)
         doubleClick(t->viewport(), t->visualRect(dlg.DBGrid1()->model()->index(1, 0)).center());
     });
     EXPECT_EQ(result.toString(), QStringLiteral("20202"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PesquisaGlobal5, ASearchReadsTwoRowsToDecide)
+{
+    exec("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+         "INSERT INTO orbex_ven__produto SELECT i, 'G' || i, 'Granel ' || i, 1 FROM n");
+    int read = -1;
+    int model = -1;
+    open([&] {
+        type(QStringLiteral("granel"));
+        ui::runGuarded(&dlg, [&] { dlg.B_LocalizaClick(); });
+        read = dlg.Query()->recordCount();
+        model = dlg.DBGrid1()->model()->rowCount();
+        QApplication::processEvents();
+        EXPECT_GT(dlg.DBGrid1()->model()->rowCount(), 2) << "then the grid fills itself";
+        key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(read, 2);
+    EXPECT_LE(model, 2);
 }
 
 } // namespace
