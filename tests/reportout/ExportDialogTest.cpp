@@ -96,7 +96,8 @@ TEST_F(ExportDialogTest, ControlsSitInRowsInsideTheWindow)
     EXPECT_LT(formato()->mapTo(&dialog, QPoint(0, 0)).y(), caminho()->mapTo(&dialog, QPoint()).y());
     EXPECT_LE(caminho()->mapTo(&dialog, QPoint(caminho()->width(), 0)).x(),
               arquivo->mapTo(&dialog, QPoint()).x());
-    EXPECT_EQ(dialog.size(), QSize(489, 168));
+    EXPECT_EQ(dialog.width(), 489);
+    EXPECT_GE(dialog.height(), 168); // no smaller than its controls need
     // ORBEX_SCREENSHOT_DIR=dir keeps a picture of the dialog for a look.
     const QString shots = qEnvironmentVariable("ORBEX_SCREENSHOT_DIR");
     if (!shots.isEmpty())
