@@ -333,11 +333,11 @@ TEST_F(PreviewLongFindTest, AHitOnAPageNotLaidOutYetIsFoundAsThePagesCome)
             EXPECT_EQ(status(), QStringLiteral("Página %1 de %1").arg(last));
         });
     EXPECT_TRUE(searchedBeforeLastPage);
-    // The status line told how far the search had come.
-    ASSERT_GE(searchStatuses.size(), 3);
-    EXPECT_TRUE(searchStatuses.first().startsWith(QStringLiteral("Localizando \"fim do\"… página")))
-        << searchStatuses.first().toStdString();
-    EXPECT_NE(searchStatuses.first(), searchStatuses.last());
+    // The status line told how far the search had come (a few times a second).
+    ASSERT_GE(searchStatuses.size(), 1);
+    for (const QString& text : std::as_const(searchStatuses))
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Localizando \"fim do\"… página ")))
+            << text.toStdString();
 }
 
 TEST_F(PreviewLongFindTest, ASearchCanBeStoppedWhileThePagesAreMade)
