@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
