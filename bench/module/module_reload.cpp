@@ -30,6 +30,15 @@ int main(int argc, char** argv)
     orbex::server::SessionOptions options;
     options.user = "TESTE";
     auto session = orbex::server::Session::open(file, options);
+    // One production line the user may see: with none, the R210 window would say so in a
+    // modal message box and wait for an answer that never comes.
+    session->execute("insert into orbex_fis.empresa (codigo_empresa, razao_social) "
+                     "values (1, 'Empresa Teste')");
+    session->execute("insert into orbex.usuario_empresa (usuario, codigo_empresa) "
+                     "values ('TESTE', 1)");
+    session->execute("insert into orbex_pcp.linha_producao (id_linha_producao, "
+                     "codigo_empresa, descricao, ativa, tipo_processo) "
+                     "values (1, 1, 'Linha Teste', 1, 'D')");
 
     int unloaded = 0;
     const auto start = std::chrono::steady_clock::now();
