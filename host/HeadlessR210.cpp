@@ -114,7 +114,8 @@ QString headlessR210Request(const HeadlessR210Options& o)
           << QStringLiteral("sales-order=") + o.salesOrder
           << QStringLiteral("product=") + o.product
           << QStringLiteral("pending-only=") + (o.pendingOnly ? u'1' : u'0')
-          << QStringLiteral("pdf=") + o.pdf;
+          << (o.xlsx.isEmpty() ? QStringLiteral("pdf=") + o.pdf
+                               : QStringLiteral("xlsx=") + o.xlsx);
     return lines.join(QLatin1Char('\n'));
 }
 

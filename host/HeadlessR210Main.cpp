@@ -41,9 +41,6 @@ int headlessR210Main(int argc, char** argv)
     if (!parsed.error.isEmpty())
         return failure(parsed.error + QLatin1Char('\n') + headlessR210Usage());
     const HeadlessR210Options& o = parsed.options;
-    if (!o.xlsx.isEmpty())
-        return failure(QStringLiteral("A exportação para planilha (--xlsx) ainda não está "
-                                      "disponível; use --pdf."));
 
     std::unique_ptr<HostSession> session;
     try {

@@ -59,7 +59,7 @@ const char* ORBEX_MODULE_CALL OrbexRunR210(const char* request)
         orbex::reports::PedidoR210 pedido;
         if (orbex::reports::lePedido(QString::fromUtf8(request ? request : ""), &pedido,
                                      &mensagem))
-            mensagem = orbex::reports::geraR210Pdf(pedido);
+            mensagem = orbex::reports::geraR210Arquivo(pedido);
     } catch (const std::exception& e) {
         mensagem = QString::fromUtf8(e.what());
     } catch (...) {

@@ -67,7 +67,8 @@ QString textoPedido(const PedidoR210& p)
            << QStringLiteral("sales-order=") + numero(p.ordemVenda)
            << QStringLiteral("product=") + p.produto
            << QStringLiteral("pending-only=") + (p.semColeta ? u'1' : u'0')
-           << QStringLiteral("pdf=") + p.pdf;
+           << (p.xlsx.isEmpty() ? QStringLiteral("pdf=") + p.pdf
+                                : QStringLiteral("xlsx=") + p.xlsx);
     return linhas.join(QLatin1Char('\n'));
 }
 
@@ -124,6 +125,8 @@ bool lePedido(const QString& texto, PedidoR210* pedido, QString* erro)
             p.semColeta = valor == u"1";
         } else if (chave == u"pdf") {
             p.pdf = valor;
+        } else if (chave == u"xlsx") {
+            p.xlsx = valor;
         } else {
             return falha(QStringLiteral("Pedido inválido: %1").arg(linha));
         }
@@ -132,17 +135,18 @@ bool lePedido(const QString& texto, PedidoR210* pedido, QString* erro)
         return falha(QStringLiteral("Informe a linha de produção."));
     if (!p.dataInicial.isValid() || !p.dataFinal.isValid())
         return falha(QStringLiteral("Informe as datas de produção (DD/MM/AAAA)."));
-    if (p.pdf.isEmpty())
-        return falha(QStringLiteral("Informe o arquivo PDF."));
+    if (p.pdf.isEmpty() == p.xlsx.isEmpty())
+        return falha(QStringLiteral("Informe um arquivo de saída: PDF ou planilha."));
     *pedido = p;
     return true;
 }
 
-QString geraR210Pdf(const PedidoR210& pedido)
+QString geraR210Arquivo(const PedidoR210& pedido)
 {
     ServicosSemTela servicos;
     ui::ScopedServices escopo(servicos);
-    const QString destino = QFileInfo(pedido.pdf).absoluteFilePath();
+    const bool planilha = !pedido.xlsx.isEmpty();
+    const QString destino = QFileInfo(planilha ? pedido.xlsx : pedido.pdf).absoluteFilePath();
     // Written beside the target, so the final rename stays on one file system.
     const QString parcial = destino + QStringLiteral(".part");
     try {
@@ -178,6 +182,9 @@ QString geraR210Pdf(const PedidoR210& pedido)
                                             : QStringLiteral("rdbSorteadas"))
             ->setChecked(true);
 
+        // The workbook writer writes aside and moves into place itself.
+        if (planilha)
+            return janela.geraPlanilha(destino);
         QFile::remove(parcial);
         janela.geraPdf(parcial);
     } catch (const std::exception& e) {

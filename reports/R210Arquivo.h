@@ -16,21 +16,23 @@ struct PedidoR210
     double ordemVenda = 0;
     QString produto = QStringLiteral("0");
     bool semColeta = false;
-    QString pdf; // the PDF file to write
+    QString pdf;  // the PDF file to write, or
+    QString xlsx; // the workbook to write (exactly one of the two)
 };
 
 // The request as "key=value" lines (line, from, to, production-order, sales-order,
-// product, pending-only, pdf; dates as DD/MM/YYYY), the form in which the host passes it.
+// product, pending-only, pdf or xlsx; dates as DD/MM/YYYY), the form in which the host
+// passes it.
 QString textoPedido(const PedidoR210& pedido);
 // Reads such a text; on a malformed one returns false with a Portuguese message.
 bool lePedido(const QString& texto, PedidoR210* pedido, QString* erro);
 
 // Creates the R210 window hidden, runs its show step, fills its controls and runs their
 // validations as a user leaving each field would, then sends the report to the "PDFFile"
-// device. The file appears only when the whole report was written (written aside, then
-// renamed over the target). Returns an empty text on success, otherwise the message the
+// device, or writes the report query's rows to the workbook `xlsx`. The file appears only
+// when the whole of it was written (written aside, then renamed over the target). Returns an empty text on success, otherwise the message the
 // window gave (a line it does not offer, a code that failed its validation, a database or
 // file error); no file is left behind then. Needs a QApplication and the module's session.
-QString geraR210Pdf(const PedidoR210& pedido);
+QString geraR210Arquivo(const PedidoR210& pedido);
 
 } // namespace orbex::reports

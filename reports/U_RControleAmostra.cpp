@@ -21,6 +21,7 @@
 #include "forms/ExitHandler.h"
 #include "module/core/U_Servidor.h"
 #include "report/Report.h"
+#include "reportout/PlanilhaSemJanela.h"
 #include "reportout/preview/U_Preview.h"
 #include "reports/R210Layout.h"
 #include "reports/R210Statement.h"
@@ -519,6 +520,26 @@ void TF_RControleAmostra::geraPdf(const QString& fileName)
         throw;
     }
     m_qRelatorio->close();
+}
+
+QString TF_RControleAmostra::geraPlanilha(const QString& fileName)
+{
+    m_qRelatorio->close();
+    reports::bindRelatorio(*m_qRelatorio, filtros());
+    // A year of samples is written as it is read, not kept.
+    m_qRelatorio->setUniDirectional(true);
+    QString erro;
+    try {
+        m_qRelatorio->open();
+        erro = reportout::exportarPlanilhaSemJanela(*m_qRelatorio, fileName);
+    } catch (...) {
+        m_qRelatorio->close();
+        m_qRelatorio->setUniDirectional(false);
+        throw;
+    }
+    m_qRelatorio->close();
+    m_qRelatorio->setUniDirectional(false);
+    return erro;
 }
 
 void TF_RControleAmostra::ppRelatorioBeforePrint()

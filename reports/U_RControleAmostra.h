@@ -77,6 +77,11 @@ public:
     // The report command with the "PDFFile" device: the query run with the current filters,
     // the report written to `fileName`, the query closed again.
     void geraPdf(const QString& fileName);
+    // The same query's rows written to the workbook `fileName` as the export dialog's
+    // "Excel" writes them, without asking anything; the query is read once, keeping no rows.
+    // Returns an empty text on success, else why the workbook was not written (no file is
+    // left then).
+    QString geraPlanilha(const QString& fileName);
 
     // Selects the line whose ID_LINHA_PRODUCAO is `linha`; false when the list has none.
     bool selecionaLinha(double linha);

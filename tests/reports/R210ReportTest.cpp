@@ -233,8 +233,8 @@ TEST_F(R210Report, AFailingRunSaysWhyAndLeavesNoFile)
     const FalhaCase forma[] = {
         {"a malformed date", {"--from", "31/02/2024", "--to", "03/03/2024", "--pdf"},
          "Data inicial inválida"},
-        {"a spreadsheet, not offered yet", {"--from", "01/03/2024", "--to", "03/03/2024",
-                                            "--xlsx"}, "--xlsx"},
+        {"no output file", {"--from", "01/03/2024", "--to", "03/03/2024", "--production-order"},
+         "Informe um arquivo de saída"},
     };
     for (const FalhaCase& c : forma) {
         SCOPED_TRACE(c.name);
@@ -243,6 +243,40 @@ TEST_F(R210Report, AFailingRunSaysWhyAndLeavesNoFile)
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(pdf));
     }
+}
+
+TEST_F(R210Report, AWorkbookHoldsTheReportQueryRowsOfTheFilters)
+{
+    const QString xlsx = dir.path(QStringLiteral("r210.xlsx"));
+    const Execucao run = host(QStringList{"--line", "1", "--from", "01/03/2024", "--to",
+                                          "03/03/2024", "--xlsx", xlsx});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // Read back as a spreadsheet program would: sheets, then each row's cells.
+    QProcess python;
+    python.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                     ? QStringLiteral("/usr/bin/python3")
+                     : QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, openpyxl\n"
+                                 "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                 "print('|'.join(wb.sheetnames))\n"
+                                 "for r in wb.worksheets[0].iter_rows(values_only=True):\n"
+                                 "    print('|'.join('' if v is None else str(v) for v in r))\n"),
+                  xlsx});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QStringList rows = QString::fromUtf8(python.readAllStandardOutput())
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(rows.isEmpty()) << python.readAllStandardError().toStdString();
+    EXPECT_TRUE(rows.first().startsWith(QString::fromUtf8("Relatório|")))
+        << rows.first().toStdString();
+    // The header, then the four drawn samples the PDF lists (pre-label 1 once).
+    ASSERT_EQ(rows.size(), 1 + 1 + 4) << rows.join(QLatin1Char('\n')).toStdString();
+    const QString all = rows.join(QLatin1Char('\n'));
+    for (const char* label : {"0000101010000000001", "0000101010000000003",
+                              "0000101020000000004", "0000101010000000005"})
+        EXPECT_EQ(all.count(QString::fromLatin1(label)), 1) << label;
+    EXPECT_EQ(all.count(QStringLiteral("0000101010000000006")), 0);
+    EXPECT_FALSE(QFileInfo::exists(xlsx + QStringLiteral(".part")));
 }
 
 } // namespace
