@@ -233,7 +233,7 @@ TEST_F(R210Report, AFailingRunSaysWhyAndLeavesNoFile)
     const FalhaCase forma[] = {
         {"a malformed date", {"--from", "31/02/2024", "--to", "03/03/2024", "--pdf"},
          "Data inicial inválida"},
-        {"no output file", {"--from", "01/03/2024", "--to", "03/03/2024", "--production-order"},
+        {"no output file", {"--from", "01/03/2024", "--to", "03/03/2024", "--product"},
          "Informe um arquivo de saída"},
     };
     for (const FalhaCase& c : forma) {
