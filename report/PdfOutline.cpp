@@ -170,11 +170,14 @@ void addOutlineAndProperties(const Document& document, const QString& fileName)
         aside = probe.fileName();
     }
     try {
+        // QPDF keeps the file names it is given as pointers: they must outlive the writing.
+        const QByteArray source = QFile::encodeName(fileName);
+        const QByteArray target = QFile::encodeName(aside);
         QPDF pdf;
-        pdf.processFile(QFile::encodeName(fileName).constData());
+        pdf.processFile(source.constData());
         addOutline(pdf, bookmarksOf(document));
         setProperties(pdf, document.setup);
-        QPDFWriter writer(pdf, QFile::encodeName(aside).constData());
+        QPDFWriter writer(pdf, target.constData());
         // The page streams Qt compressed are copied as they are, not decoded again.
         writer.setDecodeLevel(qpdf_dl_none);
         writer.write();
