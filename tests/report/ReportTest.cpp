@@ -22,6 +22,8 @@ struct Sample
     {
         sample::buildLayout(report.definition());
         report.definition().locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
+        // A fixed print time: two generations a second apart would otherwise differ in the footer.
+        report.definition().printedAt = QDateTime(QDate(2024, 3, 4), QTime(14, 30, 5));
         sample::fillRows(data, rows, perLot);
         report.setPipeline(&data);
     }
