@@ -1,6 +1,7 @@
 #include "report/Report.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QStandardPaths>
 
 #include "report/Layout.h"
 #include "report/PagePainter.h"
@@ -164,6 +166,12 @@ void Report::printToPrinter()
     outputToPrinter(true);
 }
 
+QString Report::defaultPrintFileName()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("Report.pdf"));
+}
+
 void Report::outputToPrinter(bool reuse)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -174,6 +182,7 @@ void Report::outputToPrinter(bool reuse)
     if (m_showPrintDialog) {
         ui::PrintDialogOptions options;
         options.allowPrintToFile = m_allowPrintToFile;
+        options.fileName = m_printFileName;
         options.allowPageRange = true;
         if (haveAll)
             options.maxPage = std::max(1, m_doc->pageCount());

@@ -64,6 +64,10 @@ public:
     QString textFileName() const { return m_textFileName; }
     void setAllowPrintToFile(bool allow) { m_allowPrintToFile = allow; }
     bool allowPrintToFile() const { return m_allowPrintToFile; }
+    // The file the print dialog offers for printing to a file: "Report.pdf" in the user's
+    // documents folder unless set.
+    void setPrintFileName(const QString& fileName) { m_printFileName = fileName; }
+    QString printFileName() const { return m_printFileName; }
     void setShowPrintDialog(bool show) { m_showPrintDialog = show; }
     bool showPrintDialog() const { return m_showPrintDialog; }
 
@@ -104,6 +108,7 @@ signals:
     void generationFinished();          // complete, cancelled or failed
 
 private:
+    static QString defaultPrintFileName();
     void generatePages(bool interactive);
     void outputToPrinter(bool reuse);
 
@@ -113,6 +118,7 @@ private:
     QString m_deviceType = QStringLiteral("Screen");
     QString m_textFileName;
     bool m_allowPrintToFile = false;
+    QString m_printFileName = defaultPrintFileName();
     bool m_showPrintDialog = true;
     bool m_generating = false;
     bool m_cancel = false;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -156,19 +157,33 @@ std::optional<QString> QtUiServices::saveFileName(const SaveFileOptions& options
     return dialog->selectedFiles().first();
 }
 
-bool QtUiServices::printDialog(QPrinter& printer, const PrintDialogOptions& options)
+std::unique_ptr<QPrintDialog> QtUiServices::buildPrintDialog(QPrinter& printer,
+                                                             const PrintDialogOptions& options,
+                                                             QWidget* parent)
 {
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    auto dialog = std::make_unique<QPrintDialog>(&printer, parent);
     QAbstractPrintDialog::PrintDialogOptions qtOptions =
         QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
     if (options.allowPrintToFile)
         qtOptions |= QAbstractPrintDialog::PrintToFile;
     if (options.allowPageRange) {
         qtOptions |= QAbstractPrintDialog::PrintPageRange;
-        dialog.setMinMax(options.minPage, options.maxPage);
+        dialog->setMinMax(options.minPage, options.maxPage);
     }
-    dialog.setOptions(qtOptions);
-    return dialog.exec() == QDialog::Accepted;
+    dialog->setOptions(qtOptions);
+    // The toolkit offers "print.pdf" in the home folder; the report names its own file. The
+    // printer itself stays as chosen: a file name set on it would preselect printing to a file.
+    const bool offerFile = options.allowPrintToFile && !options.fileName.isEmpty();
+    if (offerFile && printer.outputFileName().isEmpty())
+        if (auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            fileName->setText(options.fileName);
+    return dialog;
+}
+
+bool QtUiServices::printDialog(QPrinter& printer, const PrintDialogOptions& options)
+{
+    return buildPrintDialog(printer, options, QApplication::activeWindow())->exec()
+           == QDialog::Accepted;
 }
 
 QString buttonText(StandardButton button)

@@ -6,6 +6,7 @@
 
 class QMessageBox;
 class QFileDialog;
+class QPrintDialog;
 class QWidget;
 
 namespace orbex::ui {
@@ -31,6 +32,9 @@ public:
                                                         QWidget* parent = nullptr);
     static std::unique_ptr<QFileDialog> buildSaveDialog(const SaveFileOptions& options,
                                                         QWidget* parent = nullptr);
+    static std::unique_ptr<QPrintDialog> buildPrintDialog(QPrinter& printer,
+                                                          const PrintDialogOptions& options,
+                                                          QWidget* parent = nullptr);
 
     // The button the user chose in a box built by buildMessageBox (after exec()).
     static StandardButton chosenButton(const QMessageBox& box);

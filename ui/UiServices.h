@@ -51,6 +51,7 @@ struct PrintDialogOptions
     bool allowPageRange = true;
     int minPage = 1;
     int maxPage = 9999;
+    QString fileName; // the file offered when the user prints to a file; empty: the toolkit's
 };
 
 // The one way the module shows message boxes, the file-save dialog and the print dialog.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "report/Report.h"
 #include "report/Viewer.h"
@@ -97,6 +99,9 @@ TEST(ReportDevices, PrinterGoesThroughThePrintDialogAndMayPrintToAFile)
     ASSERT_EQ(ui.shown().size(), 1u);
     EXPECT_EQ(ui.shown()[0].kind, orbex::ui::ScriptedUiServices::Kind::Print);
     EXPECT_TRUE(ui.shown()[0].print.allowPrintToFile);
+    EXPECT_EQ(QFileInfo(ui.shown()[0].print.fileName).fileName(), "Report.pdf");
+    EXPECT_EQ(QFileInfo(ui.shown()[0].print.fileName).absolutePath(),
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     EXPECT_EQ(pdfPages(file), s.report.pageCount());
 }
 

@@ -1,5 +1,8 @@
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -143,6 +146,24 @@ TEST(QtUiServices, SaveDialogKeepsTheCallersOptions)
     options.confirmOverwrite = true;
     EXPECT_FALSE(QtUiServices::buildSaveDialog(options)->testOption(
         QFileDialog::DontConfirmOverwrite));
+}
+
+TEST(QtUiServices, PrintDialogOffersTheReportsFileWithoutChoosingIt)
+{
+    QPrinter printer;
+    PrintDialogOptions options;
+    options.fileName = QStringLiteral("/home/op/Documentos/Report.pdf");
+    auto dialog = QtUiServices::buildPrintDialog(printer, options);
+    dialog->show(); // the toolkit fills its widgets when shown
+    auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_TRUE(fileName) << "the toolkit's print dialog names its file field \"filename\"";
+    EXPECT_EQ(fileName->text(), options.fileName);
+    EXPECT_TRUE(printer.outputFileName().isEmpty()) << "printing to a file is offered, not chosen";
+    dialog->reject();
+
+    options.allowPrintToFile = false;
+    auto noFile = QtUiServices::buildPrintDialog(printer, options);
+    EXPECT_FALSE(noFile->testOption(QAbstractPrintDialog::PrintToFile));
 }
 
 TEST(StandardTexts, UntranslatedTheyAreTheEnglishWords)
