@@ -132,7 +132,10 @@ void montaRelatorio(ReportDefinition& r)
     gh.setHeightMm(9.3);
     const QFont negrito9 = arial(9, true);
     gh.addLabel(QRectF(4.2, 2.9, 9, 4), QStringLiteral("Lote:"), negrito9);
-    gh.addField(QRectF(13.5, 2.9, 24.1, 4), QStringLiteral("NUMERO_LOTE"), negrito9);
+    // A lot number longer than its box goes on over more lines rather than being cut: two
+    // lots of one day would otherwise print the same number.
+    gh.addField(QRectF(13.5, 2.9, 24.1, 4), QStringLiteral("NUMERO_LOTE"), negrito9)->wordWrap =
+        true;
     gh.addLabel(QRectF(38.6, 2.9, 14, 4), QStringLiteral("Produto:"), negrito9);
     gh.addField(QRectF(52.9, 2.9, 61.4, 4), QStringLiteral("DESCRICAO_PRODUTO"), negrito9);
     gh.addLabel(QRectF(117.5, 2.9, 25, 4), QStringLiteral("Peso Total Lote:"), negrito9);

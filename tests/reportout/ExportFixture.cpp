@@ -70,18 +70,6 @@ void ExportDatabase::open(int minId)
     query.open();
 }
 
-QString runProgram(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: "
-                      << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QJsonObject readWorkbook(const QString& path)
 {
     const QString script = QDir(sourceDir()).filePath("tests/reportout/read_xlsx.py");

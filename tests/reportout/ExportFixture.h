@@ -9,6 +9,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "server/Session.h"
+#include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
 
 namespace orbex::test {
@@ -36,9 +37,6 @@ private:
 // A workbook read back with openpyxl (see read_xlsx.py): {"sheets": [...], "data": {sheet:
 // {"rows": [[{"t","v","f"}...]...], "widths": {...}}}}. Fails the test when it cannot be read.
 QJsonObject readWorkbook(const QString& path);
-
-// Runs a program and returns its standard output; empty when it fails.
-QString runProgram(const QString& program, const QStringList& arguments);
 
 // The files in a folder, names only, hidden ones included, the test database's left out.
 QStringList filesIn(const QString& folder);

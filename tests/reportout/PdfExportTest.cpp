@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 #include "report/PdfOutline.h"
@@ -13,12 +10,14 @@
 #include "reportout/C_Print_Form5.h"
 #include "tests/report/SampleReport.h"
 #include "tests/reportout/ExportFixture.h"
+#include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
 #include "ui/ScriptedUiServices.h"
 
 using namespace orbex;
 using namespace orbex::report;
 using orbex::test::filesIn;
+using orbex::test::outlineOf;
 using orbex::test::runProgram;
 
 namespace {
@@ -39,31 +38,7 @@ struct Sample
     MemoryPipeline data;
 };
 
-// The outline entries as qpdf reads them: title and page (1-based), kids flattened.
-struct Entry
-{
-    QString title;
-    int page;
-    bool operator==(const Entry&) const = default;
-};
-
-void collect(const QJsonArray& items, std::vector<Entry>& out)
-{
-    for (const QJsonValue& v : items) {
-        const QJsonObject o = v.toObject();
-        out.push_back({o["title"].toString(), o["destpageposfrom1"].toInt()});
-        collect(o["kids"].toArray(), out);
-    }
-}
-
-std::vector<Entry> outlineOf(const QString& pdf)
-{
-    const QString json =
-        runProgram("qpdf", {"--json=2", "--json-key=outlines", pdf});
-    std::vector<Entry> entries;
-    collect(QJsonDocument::fromJson(json.toUtf8()).object()["outlines"].toArray(), entries);
-    return entries;
-}
+using Entry = test::OutlineEntry;
 
 QString infoField(const QString& pdf, const QString& key)
 {
@@ -92,10 +67,8 @@ TEST(PdfOutline, OneEntryPerLotInOrderOpeningItsPage)
         EXPECT_GE(outline[i].page, previousPage);
         previousPage = outline[i].page;
         // The page the entry opens shows its lot.
-        const QString page = runProgram("pdftotext", {"-f", QString::number(outline[i].page),
-                                                      "-l", QString::number(outline[i].page),
-                                                      dir.path("lotes.pdf"), "-"});
-        EXPECT_TRUE(page.contains(marks[i].title));
+        EXPECT_TRUE(test::pdfPageText(dir.path("lotes.pdf"), outline[i].page)
+                        .contains(marks[i].title));
     }
     EXPECT_GT(previousPage, 1);
 }

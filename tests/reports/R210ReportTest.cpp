@@ -7,12 +7,19 @@
 //   3: 22 kg, no box; 4: 18 kg, box 9002 of 0 kg; 5: 25 kg, box 9003 of 24 kg.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
+#include "server/Demo.h"
+#include "server/OracleDate.h"
+#include "server/Session.h"
 #include "tests/reports/R210Fixture.h"
 #include "tests/server/Fixture.h"
+#include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
 
 using orbex::test::TempDir;
@@ -24,6 +31,34 @@ struct Execucao
     int exitCode = -1;
     QString err;
 };
+
+// `orbex-host r210 --db DB --user USER ARGUMENTS…` under a comma locale, with no display.
+Execucao executarHost(const QString& db, const QString& user, const QString& rolePassword,
+                      const QString& configDir, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
+    env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"), rolePassword);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the command needs no display
+    process.setProcessEnvironment(env);
+    const QStringList all{QStringLiteral("r210"), QStringLiteral("--db"), db,
+                          QStringLiteral("--user"), user};
+    process.start(QStringLiteral(ORBEX_HOST), all + arguments);
+    Execucao run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("timed out");
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
 
 class R210Report : public ::testing::Test
 {
@@ -42,29 +77,9 @@ protected:
 
     Execucao host(const QStringList& arguments)
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("pt_BR.UTF-8"));
-        env.insert(QStringLiteral("ORBEX_ROLE_PASSWORD"),
-                   QString::fromLatin1(orbex::test::kFixtureRolePassword));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path(QStringLiteral("config")));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the command needs no display
-        process.setProcessEnvironment(env);
-        QStringList all{QStringLiteral("r210"), QStringLiteral("--db"), s_db,
-                        QStringLiteral("--user"), QStringLiteral("TESTE")};
-        process.start(QStringLiteral(ORBEX_HOST), all + arguments);
-        Execucao run;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            run.err = QStringLiteral("timed out");
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.err = QString::fromLocal8Bit(process.readAllStandardError());
-        return run;
+        return executarHost(s_db, QStringLiteral("TESTE"),
+                            QString::fromLatin1(orbex::test::kFixtureRolePassword),
+                            dir.path(QStringLiteral("config")), arguments);
     }
 
     // The report for line 1 over the fixture's days, plus `extra` options.
@@ -280,3 +295,64 @@ TEST_F(R210Report, AWorkbookHoldsTheReportQueryRowsOfTheFilters)
 }
 
 } // namespace
+
+// The demo plant's busiest line over a month: the PDF's outline has one entry per lot, in the
+// order the report prints the lots, each opening the page where its lot starts. (Lots of
+// different products may share a number: the entries follow the lots, not the numbers.)
+TEST(R210Outline, OneEntryPerLotOfTheMonthInOrderOpeningItsPage)
+{
+    using namespace orbex::server;
+    TempDir dir;
+    const QString db = dir.path(QStringLiteral("demo.orbex"));
+    DemoOptions options;
+    options.lastDay = toDays({2024, 3, 9});
+    options.rolePassword = std::string("Outline7");
+    createDemoDatabase(db.toStdString(), options);
+
+    std::string line;
+    {
+        std::unique_ptr<Session> session = Session::open(db.toStdString(), {"ORBEX"});
+        session->execute("SET ROLE ORBEX_USER IDENTIFIED BY Outline7");
+        std::unique_ptr<Statement> busiest = session->prepare(
+            "select t.id_linha_producao from orbex_pcp.pre_etiqueta p, orbex_pcp.tabela_pcp t "
+            "where t.id_tabela_pcp = p.id_tabela_pcp and p.amostra = 'S' "
+            "and p.data_criacao >= :a and p.data_criacao < :b "
+            "group by t.id_linha_producao order by count(*) desc, 1");
+        busiest->bindDate(0, toDays({2024, 2, 10}));
+        busiest->bindDate(1, toDays({2024, 3, 10}));
+        busiest->execute();
+        ASSERT_TRUE(busiest->next());
+        line = std::to_string(busiest->integer(0));
+    }
+    const QString pdf = dir.path(QStringLiteral("mes.pdf"));
+    const Execucao run =
+        executarHost(db, QStringLiteral("ORBEX"), QStringLiteral("Outline7"),
+                     dir.path(QStringLiteral("config")),
+                     {"--line", QString::fromStdString(line), "--from", "10/02/2024", "--to",
+                      "09/03/2024", "--pdf", pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    // The lots as the pages print them, in order, each with its page. A number too long for
+    // its box goes on over the next line, alone there.
+    std::vector<orbex::test::OutlineEntry> lots;
+    const int pages = orbex::test::pdfPageCount(pdf);
+    for (int page = 1; page <= pages; ++page) {
+        const QStringList lines = orbex::test::pdfPageText(pdf, page).split(QLatin1Char('\n'));
+        for (qsizetype n = 0; n < lines.size(); ++n) {
+            const QStringList words = lines[n].simplified().split(QLatin1Char(' '));
+            if (words.size() < 2 || words[0] != QStringLiteral("Lote:"))
+                continue;
+            QString number = words[1];
+            const QString next = n + 1 < lines.size() ? lines[n + 1].simplified() : QString();
+            if (!next.isEmpty() && !next.contains(QLatin1Char(' ')))
+                number += next;
+            lots.push_back({number, page});
+        }
+    }
+    ASSERT_GT(lots.size(), 20u) << "a month of the busiest line holds many lots";
+    EXPECT_GT(pages, 5);
+    EXPECT_TRUE(std::any_of(lots.begin(), lots.end(),
+                            [](const auto& lot) { return lot.title.size() > 14; }))
+        << "some lot numbers of the demo are longer than their box";
+    EXPECT_EQ(orbex::test::outlineOf(pdf), lots);
+}
