@@ -15,19 +15,21 @@ class Dialect : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db.exec("INSERT INTO orbex_fis__empresa VALUES (1, 'Frigorífico Um', NULL), (2, 'Dois', NULL), (3, 'Três', NULL)");
+        db.exec("INSERT INTO orbex_fis__empresa (codigo_empresa, razao_social, logotipo) VALUES (1, 'Frigorífico Um', NULL), (2, 'Dois', NULL), (3, 'Três', NULL)");
         db.exec("INSERT INTO orbex_pcp__linha_producao VALUES (1, 1, 'Linha B', 1, 'D'), (2, 2, 'Linha A', 1, 'D'),"
                 " (3, 3, 'Linha C', 1, 'D'), (4, 1, 'Inativa', 0, 'D'), (5, 1, 'Linha A', 1, 'D')");
         db.exec("INSERT INTO orbex_pcp__tabela_pcp VALUES (10, 'Tab 10', " + std::to_string(day(2024, 3, 1)) + ", 1),"
                 " (11, 'Tab 11', " + std::to_string(day(2024, 3, 3, 14)) + ", 1),"
                 " (12, 'Tab 12', " + std::to_string(day(2024, 3, 5)) + ", 2)");
-        db.exec("INSERT INTO orbex_ven__ordem_venda VALUES (500, 'Pedido', 1), (501, NULL, NULL)");
-        db.exec("INSERT INTO orbex_pcp__item_tabela_pcp VALUES (10, 500, 1), (11, 500, 2), (11, 501, 2)");
+        db.exec("INSERT INTO orbex_ven__ordem_venda (id_ordem_venda, descricao, id_destino_abate)"
+                " VALUES (500, 'Pedido', 1), (501, NULL, NULL)");
+        db.exec("INSERT INTO orbex_pcp__item_tabela_pcp (id_tabela_pcp, id_ordem_venda, sequencial_produto)"
+                " VALUES (10, 500, 1), (11, 500, 2), (11, 501, 2)");
         db.exec("INSERT INTO orbex_ven__produto VALUES (1, '001', 'Carne Bovina', 1), (2, '002', 'carne suína', 0),"
                 " (3, '003', NULL, 1)");
         db.exec("INSERT INTO orbex_pcp__pre_etiqueta (id_pre_etiqueta, peso_liquido) VALUES (1, 10), (2, 20), (3, 30)");
-        db.exec("INSERT INTO orbex_pcp__producao_automatica VALUES (1, 900), (2, 901)");
-        db.exec("INSERT INTO orbex_pcp__lote_entrada VALUES (900, 41, 9.5)");
+        db.exec("INSERT INTO orbex_pcp__producao_automatica (id_pre_etiqueta, id_lote_entrada) VALUES (1, 900), (2, 901)");
+        db.exec("INSERT INTO orbex_pcp__lote_entrada (id_lote_entrada, numero_caixa, peso) VALUES (900, 41, 9.5)");
         db.exec("INSERT INTO orbex__orbex_session VALUES ('*BDE*USER NAME', 'joao', 2), ('*BDE*LANGUAGE', '1', 1),"
                 " ('OUTRO', 'x', 0)");
     }
