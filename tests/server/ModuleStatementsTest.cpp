@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "forms/InconsistenciaStatement.h"
 #include "module/ErroStatements.h"
 #include "module/SessionStatements.h"
 #include "module/core/CoreStatements.h"
@@ -68,9 +69,7 @@ std::vector<Case> cases()
         {"error wording", kSqlMensagemErro, {"MENSAGEM"}},
         {"inconsistencies recorded", kSqlGravaInconsistencia, {}},
         {"inconsistencies listed",
-         "select i.*," + crlf + "       substr(i.descricao_erro, 1, 250) descricao" + crlf
-             + "  from orbex_fis.inconsistencia_contabilizacao i" + crlf + "order by i.data,"
-             + crlf + "         i.especie" + crlf + " " + crlf,
+         orbex::test::crlfLines(kSqlInconsistenciaLinhas),
          {"CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO",
           "DESCRICAO"}},
         {"inconsistencies reset", kSqlZeraInconsistencia, {}},

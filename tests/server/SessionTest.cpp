@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <memory>
 
+#include "forms/InconsistenciaStatement.h"
 #include "module/ErroStatements.h"
 #include "module/SessionStatements.h"
 #include "module/core/CoreStatements.h"
@@ -287,9 +288,7 @@ TEST_F(SessionFixture, AccountingInconsistenciesOfTheSessionsCompany)
 {
     const std::string grava = orbex::kSqlGravaInconsistencia;
     const std::string zera = orbex::kSqlZeraInconsistencia;
-    const std::string list = "select i.*,\r\n       substr(i.descricao_erro, 1, 250) descricao\r\n"
-                             "  from orbex_fis.inconsistencia_contabilizacao i\r\n"
-                             "order by i.data,\r\n         i.especie\r\n \r\n";
+    const std::string list = orbex::test::crlfLines(orbex::kSqlInconsistenciaLinhas);
     const std::string listed = "select chave, especie, descricao from (" + list + ")";
     setCompany(*m_session, 1);
     m_session->execute(grava);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "forms/InconsistenciaStatement.h"
 #include "module/ErroStatements.h"
 #include "module/SessionStatements.h"
 #include "module/core/CoreStatements.h"
@@ -246,8 +247,7 @@ const RowCase kRowCases[] = {
      "WHERE \"Data Programação\" LIKE '%03/2024%' \r\n/* Clausula ORDER BY */\r\n",
      {{"11", "Tab 11", "03/03/2024 14:00:00"}, {"10", "Tab 10", "01/03/2024 00:00:00"}}},
     {"inconsistencies list",
-     "select i.*,\r\n       substr(i.descricao_erro, 1, 250) descricao\r\n  from orbex_fis.inconsistencia_contabilizacao i\r\n"
-     "order by i.data,\r\n         i.especie\r\n ",
+     orbex::test::crlfLines(orbex::kSqlInconsistenciaLinhas),
      {}},
     {"session rows", orbex::module::kSqlLeParametrosSessao,
      {{"*BDE*LANGUAGE", "1", "1"}, {"*BDE*USER NAME", "joao", "2"}}},
