@@ -229,7 +229,7 @@ TEST_F(SessionFixture, ServerHelperStatements)
     EXPECT_EQ(logo->columnType(0), ColumnType::Blob);
     EXPECT_EQ(logo->blob(0).size(), 7u);
 
-    std::unique_ptr<Statement> clock = m_session->prepare("SELECT SYSDATE \"Data\" FROM DUAL");
+    std::unique_ptr<Statement> clock = m_session->prepare(orbex::kSqlDataHoraServidor);
     clock->execute();
     ASSERT_TRUE(clock->next());
     EXPECT_EQ(clock->columnName(0), "Data");
@@ -253,7 +253,7 @@ TEST_F(SessionFixture, ClockShiftMovesSysdate)
     qputenv("ORBEX_SYSDATE_SHIFT_HOURS", "-4");
     std::unique_ptr<Session> fromEnvironment = open();
     qunsetenv("ORBEX_SYSDATE_SHIFT_HOURS");
-    std::unique_ptr<Statement> clock = fromEnvironment->prepare("SELECT SYSDATE \"Data\" FROM DUAL");
+    std::unique_ptr<Statement> clock = fromEnvironment->prepare(orbex::kSqlDataHoraServidor);
     clock->execute();
     ASSERT_TRUE(clock->next());
     EXPECT_NEAR(clock->date(0) - localNowDays(), -4.0 / 24, 60.0 / 86400);
