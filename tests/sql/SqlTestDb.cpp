@@ -124,7 +124,7 @@ void TestDb::bindAll(sqlite3_stmt* stmt, const std::vector<std::string>& names,
 
 Result TestDb::run(const std::string& oracle, const std::map<std::string, Value>& binds)
 {
-    const Translation t = translate(oracle, m_catalog);
+    const Translation t = translate(oracle, *m_catalog);
     Result r;
     auto runOne = [&](const std::string& sql, const std::vector<std::string>& names, bool collect) {
         sqlite3_stmt* stmt = nullptr;
