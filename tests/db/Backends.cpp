@@ -45,6 +45,19 @@ public:
     }
     QString items() const override { return QStringLiteral("orbex.items"); }
     std::string storedItems() const override { return "orbex__items"; }
+    void makePrivateTable() override {}
+    QString privateTable(const char* sql) const override
+    {
+        return QString::fromUtf8(sql).arg(QStringLiteral("orbex.orbex_session"));
+    }
+    std::string storedPrivateTable(const char* sql) const override
+    {
+        return QString::fromUtf8(sql).arg(QStringLiteral("orbex__orbex_session")).toStdString();
+    }
+    QString missingTableText() const override
+    {
+        return QStringLiteral("ORA-00942: table or view does not exist");
+    }
 
 private:
     EmbeddedDb m_db;
@@ -156,6 +169,19 @@ public:
     }
     QString items() const override { return QStringLiteral("items"); }
     std::string storedItems() const override { return "items"; }
+    void makePrivateTable() override
+    {
+        otherSideExec("create temp table mark(name TEXT, n_value INTEGER)");
+    }
+    QString privateTable(const char* sql) const override
+    {
+        return QString::fromUtf8(sql).arg(QStringLiteral("mark"));
+    }
+    std::string storedPrivateTable(const char* sql) const override
+    {
+        return QString::fromUtf8(sql).arg(QStringLiteral("mark")).toStdString();
+    }
+    QString missingTableText() const override { return QStringLiteral("missing_table"); }
 
 private:
     static std::string diag(SQLSMALLINT type, SQLHANDLE handle)

@@ -28,6 +28,15 @@ public:
     // server), and as the other side's plain statements name it ("orbex__items" there).
     virtual QString items() const = 0;
     virtual std::string storedItems() const = 0;
+    // A table (name, n_value) only the other side's session sees: on the embedded server the
+    // session's own orbex.orbex_session, elsewhere a TEMP table made by makePrivateTable. The
+    // statement's %1 becomes its name as the connection's statements name it, or as the
+    // other side's plain statements name it.
+    virtual void makePrivateTable() = 0;
+    virtual QString privateTable(const char* sql) const = 0;
+    virtual std::string storedPrivateTable(const char* sql) const = 0;
+    // What the server's message says of a table that does not exist ("missing_table").
+    virtual QString missingTableText() const = 0;
 
     static std::unique_ptr<Backend> create(const QString& driver);
 };

@@ -111,10 +111,9 @@ protected:
             insert.execSql();
             EXPECT_EQ(insert.rowsAffected(), 1);
         }
-        Query blob;
-        blob.setDatabaseName(QStringLiteral("Data_Base"));
-        blob.setSql({onItems("update items set photo = X'00FF10' where id = 1")});
-        blob.execSql();
+        // The server's dialect has no binary literal: the picture is written on the other side.
+        backend->otherSideExec(
+            onStoredItems(*backend, "update items set photo = X'00FF10' where id = 1"));
     }
 
     std::unique_ptr<Query> openItems(bool uniDirectional = false)
@@ -136,8 +135,9 @@ TEST_P(DriverBehaviour, AdoptedHandleWorksInTheOtherSidesSessionAndSurvivesBeing
 {
     // A temporary table exists only in the session that made it: seeing it proves that the
     // connection works in the adopted session and did not log in anew.
-    backend->otherSideExec("create temp table mark(x INTEGER)");
-    backend->otherSideExec("insert into mark values (42)");
+    backend->makePrivateTable();
+    backend->otherSideExec(
+        backend->storedPrivateTable("insert into %1 (name, n_value) values ('mark', 42)"));
 
     for (int round = 0; round < 2; ++round) {
         adopt();
@@ -145,14 +145,17 @@ TEST_P(DriverBehaviour, AdoptedHandleWorksInTheOtherSidesSessionAndSurvivesBeing
         EXPECT_EQ(database->handle(), backend->otherSideHandle());
         Query q;
         q.setDatabaseName(QStringLiteral("data_BASE"));
-        q.setSql({QStringLiteral("select x from mark")});
+        q.setSql({backend->privateTable("select n_value from %1 where name = 'mark'")});
         q.open();
         EXPECT_EQ(q.field(0).asInteger(), 42);
         database->setHandle(nullptr);
         EXPECT_FALSE(q.isActive());
         EXPECT_FALSE(database->isConnected());
         EXPECT_EQ(database->handle(), nullptr);
-        EXPECT_EQ(backend->otherSideValue("select x from mark"), "42") << "round " << round;
+        EXPECT_EQ(backend->otherSideValue(backend->storedPrivateTable(
+                      "select n_value from %1 where name = 'mark'")),
+                  "42")
+            << "round " << round;
     }
     EXPECT_EQ(afterConnectRuns, 0);
 }
@@ -374,7 +377,7 @@ TEST_P(DriverBehaviour, ErrorsCarryTheServerTextAndUnsetParametersAreRefused)
         q.open();
         FAIL() << "a missing table must fail";
     } catch (const DatabaseError& e) {
-        EXPECT_TRUE(e.message().contains(QLatin1String("missing_table"))) << e.what();
+        EXPECT_TRUE(e.message().contains(backend->missingTableText())) << e.what();
     }
     EXPECT_FALSE(q.isActive());
 

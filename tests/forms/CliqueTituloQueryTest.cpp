@@ -47,14 +47,16 @@ protected:
     forms::TF_Consult_Form5 w;
 };
 
+// Field names as the server gives them, in upper case: the sort clause quotes them, and a
+// quoted name is matched exactly.
 TEST_F(CliqueTituloQuery, ReopensTheQueryInTheClickedColumnsOrder)
 {
-    w.CliqueTitulo(query, QStringLiteral("nome"));
+    w.CliqueTitulo(query, QStringLiteral("NOME"));
     ASSERT_TRUE(query.isActive());
     EXPECT_EQ(names(), QStringList({"Alcatra", "Costela", "Pernil"}));
     EXPECT_EQ(query.sql().size(), 5);
 
-    w.CliqueTitulo(query, QStringLiteral("codigo"));
+    w.CliqueTitulo(query, QStringLiteral("CODIGO"));
     EXPECT_EQ(names(), QStringList({"Pernil", "Costela", "Alcatra"}));
     EXPECT_EQ(query.sql().size(), 5) << "only the sort lines were replaced";
 }
@@ -63,8 +65,8 @@ TEST_F(CliqueTituloQuery, AFailingOpenKeepsTheNewLinesAndRestoresTheCursor)
 {
     query.close();
     test::EmbeddedDb::exec(*session, "drop table orbex__produto");
-    EXPECT_THROW(w.CliqueTitulo(query, QStringLiteral("nome")), db::DatabaseError);
-    EXPECT_EQ(query.sql().last(), QStringLiteral("ORDER BY \"nome\""));
+    EXPECT_THROW(w.CliqueTitulo(query, QStringLiteral("NOME")), db::DatabaseError);
+    EXPECT_EQ(query.sql().last(), QStringLiteral("ORDER BY \"NOME\""));
     EXPECT_FALSE(query.isActive());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
