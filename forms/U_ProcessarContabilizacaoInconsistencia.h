@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "forms/C_Form5.h"
+#include "forms/InconsistenciaStatement.h"
 
 class QToolButton;
 
@@ -23,16 +24,13 @@ class QueryPipeline;
 
 namespace orbex {
 
-// The statement of Q_Inconsistencia, line by line: the session's accounting inconsistencies
-// with the first 250 characters of each description for the grid.
-inline const QStringList kSqlInconsistencia = {
-    QStringLiteral("select i.*,"),
-    QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
-    QStringLiteral("  from orbex_fis.inconsistencia_contabilizacao i"),
-    QStringLiteral("order by i.data,"),
-    QStringLiteral("         i.especie"),
-    QStringLiteral(" "),
-};
+// The statement of Q_Inconsistencia, line by line.
+inline const QStringList kSqlInconsistencia = [] {
+    QStringList lines;
+    for (const char* line : kSqlInconsistenciaLinhas)
+        lines << QString::fromUtf8(line);
+    return lines;
+}();
 
 // The accounting inconsistencies the server recorded for the session, in a grid that the
 // user may print as the report "Relação Inconsistências Contabilização". Opened only by the

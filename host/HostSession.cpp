@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "host/HostStatements.h"
 #include "server/Session.h"
 
 #if defined(_WIN32)
@@ -44,9 +45,6 @@ void HostSession::writeSessionRows(const QList<SessionRow>& rows)
 
 namespace {
 
-const char* kInsertRow =
-    "insert into orbex.orbex_session (name, c_value, n_value) values (:name, :value, :pos)";
-
 class EmbeddedSession : public HostSession
 {
 public:
@@ -62,7 +60,7 @@ public:
     void execute(const QString& sql) override { m_session->execute(sql.toStdString()); }
     void insertSessionRow(const SessionRow& row) override
     {
-        auto statement = m_session->prepare(kInsertRow);
+        auto statement = m_session->prepare(kSqlInsereLinhaSessao);
         statement->bindText(0, (QStringLiteral("*BDE*") + row.name).toStdString());
         if (row.value)
             statement->bindText(1, row.value->toStdString());
@@ -149,7 +147,9 @@ public:
     void insertSessionRow(const SessionRow& row) override
     {
         SQLHSTMT stmt = statement();
-        QByteArray sql = QByteArray(kInsertRow).replace(":name", "?").replace(":value", "?")
+        QByteArray sql = QByteArray(kSqlInsereLinhaSessao)
+                             .replace(":name", "?")
+                             .replace(":value", "?")
                              .replace(":pos", "?");
         QByteArray name = (QStringLiteral("*BDE*") + row.name).toUtf8();
         QByteArray value = row.value ? row.value->toUtf8() : QByteArray();

@@ -9,6 +9,7 @@
 #include "module/LibraryParts.h"
 #include "module/ModuleApplication.h"
 #include "module/SessionParameters.h"
+#include "module/SessionStatements.h"
 
 namespace orbex::module {
 
@@ -17,8 +18,7 @@ QString LeParametrosSessao()
     // A temporary query without owner, freed on every path.
     auto query = std::make_unique<db::Query>();
     query->setDatabaseName(QStringLiteral("data_base"));
-    query->setSql({QStringLiteral(
-        "select * from orbex.orbex_session where name like '*BDE*%' order by n_value")});
+    query->setSql({QString::fromUtf8(kSqlLeParametrosSessao)});
     query->open();
     QString text;
     for (; !query->eof(); query->next()) {
@@ -27,7 +27,7 @@ QString LeParametrosSessao()
         text += query->fieldByName(QStringLiteral("c_value")).asString();
         text += QStringLiteral("\r\n");
     }
-    query->setSql({QStringLiteral("delete orbex.orbex_session where name like '*BDE*%'")});
+    query->setSql({QString::fromUtf8(kSqlApagaParametrosSessao)});
     query->execSql();
     return text;
 }

@@ -2,10 +2,10 @@
 //
 //   db_fetch_bench [rows]      (default 1,000,000)
 //
-// Two sessions are measured: the embedded server itself (statements in its dialect, on its
-// pre-label table) and a plain SQLite session (the test double), which shows the layer's own
-// cost. For each: reading every row of five typed columns (integer, number, text, date,
-// integer) unidirectionally, and opening the statement and reading its first row.
+// Measured on the embedded server itself (statements in its dialect, on its pre-label table):
+// reading every row of five typed columns (integer, number, text, date, integer)
+// unidirectionally, and opening the statement and reading its first row. The session's own
+// statement API, measured beside them, shows the connection layer's own cost.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,7 +22,6 @@
 #include "db/Query.h"
 #include "server/Database.h"
 #include "server/Session.h"
-#include "tests/db/FakeSession.h"
 
 using namespace orbex;
 using Clock = std::chrono::steady_clock;
@@ -218,23 +217,6 @@ int main(int argc, char** argv)
             *session);
         database.setHandle(nullptr);
         sqlite3_close(raw);
-    }
-    {
-        // Plain SQLite behind the session: the connection layer's own cost.
-        const std::string file = dir.filePath(QStringLiteral("plain.db")).toStdString();
-        auto session = test::FakeSession::open(file);
-        session->exec(
-            "create table pre_etiqueta(id_pre_etiqueta INTEGER, peso_liquido NUMBER,"
-            " usuario_criacao VARCHAR(30), data_criacao DATE, sequencia_etiqueta INTEGER)");
-        fill(session->connection(), "pre_etiqueta", rows);
-        db::Database database;
-        database.setAliasName(QStringLiteral("Data_Base"));
-        database.setHandle(static_cast<server::Session*>(session.get()));
-        const char* sql = "select id_pre_etiqueta, peso_liquido, usuario_criacao, data_criacao,"
-                          " sequencia_etiqueta from pre_etiqueta";
-        measure("plain SQLite session", session->connection(), sql, QString::fromLatin1(sql),
-                *session);
-        database.setHandle(nullptr);
     }
     return 0;
 }

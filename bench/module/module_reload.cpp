@@ -13,6 +13,7 @@
 #include <string>
 
 #include "module/Exports.h"
+#include "host/HostStatements.h"
 #include "server/Database.h"
 #include "server/Session.h"
 
@@ -43,8 +44,7 @@ int main(int argc, char** argv)
     int unloaded = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) {
-        auto insert = session->prepare(
-            "insert into orbex.orbex_session (name, c_value, n_value) values (:n, :v, :p)");
+        auto insert = session->prepare(orbex::host::kSqlInsereLinhaSessao);
         insert->bindText(0, "*BDE*LANGUAGE");
         insert->bindText(1, i % 2 ? "3" : "2");
         insert->bindNumber(2, 1);

@@ -22,6 +22,7 @@
 
 #include "db/DateTime.h"
 #include "db/Query.h"
+#include "module/core/CoreStatements.h"
 #include "module/core/U_Datamodule_Library.h"
 #include "report/Report.h"
 #include "reportout/preview/U_Preview.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
     const std::string file = ensureDemo(dir, samples);
     std::unique_ptr<server::Session> session = server::Session::open(file, {"ORBEX"});
     session->execute("SET ROLE ORBEX_USER IDENTIFIED BY \"bench-only\"");
-    session->execute("BEGIN ORBEX.SET_NLS_PARAMETERS; END;");
+    session->execute(kSqlSetNlsParameters);
     session->execute("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(1); END;");
     TDataModule_Library dataModule{ModuleSettings{}};
     dataModule.Database1->setHandle(session.get());

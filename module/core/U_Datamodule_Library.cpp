@@ -6,6 +6,7 @@
 
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "module/core/CoreStatements.h"
 
 namespace orbex {
 
@@ -129,10 +130,10 @@ void TDataModule_Library::Database1AfterConnect(db::Database& sender)
     }
     query.clearSql();
 
-    query.setSql({QStringLiteral("BEGIN ORBEX.SET_NLS_PARAMETERS; END;")});
+    query.setSql({QString::fromUtf8(kSqlSetNlsParameters)});
     query.execSql();
 
-    query.setSql({QStringLiteral("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;")});
+    query.setSql({QString::fromUtf8(kSqlSetEmpresa)});
     query.paramByName(QStringLiteral("empresa")).setAsFloat(defaultCompany(sender));
     query.execSql();
 }
@@ -141,7 +142,7 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
     db::Query query;
     query.setDatabaseName(QString::fromLatin1(kAlias));
-    query.setSql({QStringLiteral("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;")});
+    query.setSql({QString::fromUtf8(kSqlSetEmpresa)});
     query.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
     query.execSql();
 }

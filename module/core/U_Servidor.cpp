@@ -6,6 +6,7 @@
 
 #include "db/DatabaseError.h"
 #include "db/Query.h"
+#include "module/core/CoreStatements.h"
 
 namespace orbex {
 
@@ -57,8 +58,7 @@ QString NomeEmpresa(double codigo_empresa)
         return QStringLiteral("<Todas>");
     db::Query query;
     query.setDatabaseName(QString::fromLatin1(kAlias));
-    query.setSql({QStringLiteral(
-        "select RAZAO_SOCIAL NOME from ORBEX_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
+    query.setSql({QString::fromUtf8(kSqlNomeEmpresa)});
     query.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
     query.open();
     return asciiUpper(query.fieldByName(QStringLiteral("NOME")).asString());
@@ -69,8 +69,8 @@ std::unique_ptr<QImage> LogotipoEmpresa()
     try {
         db::Query query;
         query.setDatabaseName(QString::fromLatin1(kAlias));
-        query.setSql({QStringLiteral("SELECT LOGOTIPO FROM ORBEX_FIS.EMPRESA"),
-                      QStringLiteral(" WHERE CODIGO_EMPRESA = ORBEX.PKG_ORBEX.GET_EMPRESA")});
+        query.setSql({QString::fromUtf8(kSqlLogotipoEmpresa[0]),
+                      QString::fromUtf8(kSqlLogotipoEmpresa[1])});
         query.open();
         if (query.isEmpty())
             return nullptr;
@@ -107,7 +107,7 @@ QVariant EmpresaAtual()
 {
     db::Query query;
     query.setDatabaseName(QString::fromLatin1(kAlias));
-    query.setSql({QStringLiteral("select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA from dual")});
+    query.setSql({QString::fromUtf8(kSqlEmpresaAtual)});
     query.open();
     return QVariant(query.fieldByName(QStringLiteral("EMPRESA")).asInteger());
 }
@@ -116,7 +116,7 @@ DateTime DataHoraServidor()
 {
     db::Query query;
     query.setDatabaseName(QString::fromLatin1(kAlias));
-    query.setSql({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
+    query.setSql({QString::fromUtf8(kSqlDataHoraServidor)});
     query.open();
     return query.fieldByName(QStringLiteral("Data")).asDateTime();
 }

@@ -8,7 +8,7 @@
 #include "controls/grid/DataGrid.h"
 #include "db/Database.h"
 #include "db/Query.h"
-#include "tests/db/FakeSession.h"
+#include "tests/db/EmbeddedDb.h"
 
 using namespace orbex;
 
@@ -21,10 +21,8 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        session = test::FakeSession::open(":memory:");
         database.setAliasName(QStringLiteral("Data_Base"));
         database.setDriverName(QStringLiteral("embedded"));
-        database.setHandle(static_cast<server::Session*>(session.get()));
         query.setDatabaseName(QStringLiteral("Data_Base"));
         grid.resize(400, 300);
     }
@@ -37,16 +35,19 @@ protected:
 
     void makeRows(int rows)
     {
-        session->exec("create table item(ID INTEGER, NOME VARCHAR(20), ATIVO INTEGER, "
-                      "SEL INTEGER)");
-        session->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < "
-                      + std::to_string(rows)
-                      + ") insert into item select i, 'item ' || i, i % 2, 0 from n");
+        // The table is made before the session opens: a session reads the catalogue once.
+        db = std::make_unique<test::EmbeddedDb>(
+            "create table orbex__item(ID INTEGER, NOME VARCHAR2(20), ATIVO INTEGER, SEL INTEGER);"
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < "
+            + std::to_string(rows)
+            + ") insert into orbex__item select i, 'item ' || i, i % 2, 0 from n;");
+        session = db->open();
+        database.setHandle(static_cast<server::Session*>(session.get()));
     }
 
     void openAll(const QString& columns = QStringLiteral("ID, NOME, ATIVO, SEL"))
     {
-        query.setSql({QStringLiteral("select rowid, %1 from item order by ID").arg(columns)});
+        query.setSql({QStringLiteral("select rowid, %1 from orbex.item order by ID").arg(columns)});
         query.open();
     }
 
@@ -55,7 +56,8 @@ protected:
         return grid.model()->data(grid.model()->index(row, column)).toString();
     }
 
-    std::unique_ptr<test::FakeSession> session;
+    std::unique_ptr<test::EmbeddedDb> db;
+    std::unique_ptr<server::Session> session;
     db::Database database;
     db::Query query;
     grid::DataGrid grid;
@@ -154,7 +156,7 @@ TEST_F(DataGridTest, CheckBoxColumnKeepsLocalEditsOnly)
     // The database keeps its value.
     db::Query check;
     check.setDatabaseName(QStringLiteral("Data_Base"));
-    check.setSql({QStringLiteral("select SEL from item where ID = 2")});
+    check.setSql({QStringLiteral("select SEL from orbex.item where ID = 2")});
     check.open();
     EXPECT_EQ(check.field(0).asInteger(), 0);
 }
@@ -205,7 +207,7 @@ TEST_F(DataGridTest, FooterCountsEveryRow)
     openAll();
     EXPECT_EQ(grid.footerText(), QStringLiteral("Total:1.234"));
     query.close();
-    session->exec("delete from item where ID > 7");
+    test::EmbeddedDb::exec(*session, "delete from orbex__item where ID > 7");
     openAll();
     EXPECT_EQ(grid.footerText(), QStringLiteral("Total:7"));
 }

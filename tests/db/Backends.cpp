@@ -9,62 +9,59 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "db/EmbeddedDriver.h"
-#include "server/OracleError.h"
-#include "server/Statement.h"
-#include "tests/db/FakeSession.h"
+#include "tests/db/EmbeddedDb.h"
 
 namespace orbex::test {
 
 namespace {
 
 const char* const itemsTable =
-    "create table items(id INTEGER, amount DOUBLE, name VARCHAR(40), born %1, photo BLOB)";
+    "create table %2(id INTEGER, amount DOUBLE, name VARCHAR(40), born %1, photo BLOB)";
 
+// The real embedded server, on a database it made from its schema: the other side is a
+// session of its own, and plain statements run on that session's SQLite connection.
 class EmbeddedBackend final : public Backend
 {
 public:
     EmbeddedBackend()
+        : m_db(QString::fromLatin1(itemsTable)
+                   .arg(QStringLiteral("DATE"), QStringLiteral("orbex__items"))
+                   .toStdString()),
+          m_session(m_db.open())
     {
-        m_file = m_dir.filePath(QStringLiteral("orbex.db")).toStdString();
-        m_session = FakeSession::open(m_file);
-        m_session->exec(QString::fromLatin1(itemsTable).arg(QStringLiteral("DATE")).toStdString());
-        m_previous = db::setEmbeddedSessionOpener(
-            [](const std::string& file, const server::SessionOptions& options) {
-                return std::unique_ptr<server::Session>(FakeSession::open(file, options));
-            });
     }
-    ~EmbeddedBackend() override { db::setEmbeddedSessionOpener(m_previous); }
 
     QString driver() const override { return QStringLiteral("embedded"); }
-    void* otherSideHandle() override { return static_cast<server::Session*>(m_session.get()); }
-    void otherSideExec(const std::string& sql) override
-    {
-        try {
-            m_session->exec(sql);
-        } catch (const server::OracleError& e) {
-            throw std::runtime_error(e.what());
-        }
-    }
+    void* otherSideHandle() override { return m_session.get(); }
+    void otherSideExec(const std::string& sql) override { EmbeddedDb::exec(*m_session, sql); }
     std::string otherSideValue(const std::string& sql) override
     {
-        auto statement = m_session->prepare(sql);
-        statement->execute();
-        if (!statement->next())
-            throw std::runtime_error("no row");
-        return std::string(statement->text(0));
+        return EmbeddedDb::value(*m_session, sql);
     }
     QStringList selfOpenParams() const override
     {
-        return {QStringLiteral("SERVER NAME=") + QString::fromStdString(m_file),
+        return {QStringLiteral("SERVER NAME=") + QString::fromStdString(m_db.file()),
                 QStringLiteral("USER NAME=teste")};
+    }
+    QString items() const override { return QStringLiteral("orbex.items"); }
+    std::string storedItems() const override { return "orbex__items"; }
+    void makePrivateTable() override {}
+    QString privateTable(const char* sql) const override
+    {
+        return QString::fromUtf8(sql).arg(QStringLiteral("orbex.orbex_session"));
+    }
+    std::string storedPrivateTable(const char* sql) const override
+    {
+        return QString::fromUtf8(sql).arg(QStringLiteral("orbex__orbex_session")).toStdString();
+    }
+    QString missingTableText() const override
+    {
+        return QStringLiteral("ORA-00942: table or view does not exist");
     }
 
 private:
-    QTemporaryDir m_dir;
-    std::string m_file;
-    std::unique_ptr<FakeSession> m_session;
-    db::EmbeddedSessionOpener m_previous;
+    EmbeddedDb m_db;
+    std::unique_ptr<server::Session> m_session;
 };
 
 // The ODBC driver manager reads its configuration from ODBCSYSINI/ODBCINI: one temporary
@@ -122,8 +119,9 @@ public:
             throw std::runtime_error("the test cannot connect through ODBC: "
                                      + diag(SQL_HANDLE_DBC, m_dbc));
         otherSideExec("drop table if exists items");
-        otherSideExec(
-            QString::fromLatin1(itemsTable).arg(QStringLiteral("TIMESTAMP")).toStdString());
+        otherSideExec(QString::fromLatin1(itemsTable)
+                          .arg(QStringLiteral("TIMESTAMP"), QStringLiteral("items"))
+                          .toStdString());
     }
     ~OdbcBackend() override
     {
@@ -169,6 +167,21 @@ public:
     {
         return {QStringLiteral("SERVER NAME=orbex_test"), QStringLiteral("USER NAME=teste")};
     }
+    QString items() const override { return QStringLiteral("items"); }
+    std::string storedItems() const override { return "items"; }
+    void makePrivateTable() override
+    {
+        otherSideExec("create temp table mark(name TEXT, n_value INTEGER)");
+    }
+    QString privateTable(const char* sql) const override
+    {
+        return QString::fromUtf8(sql).arg(QStringLiteral("mark"));
+    }
+    std::string storedPrivateTable(const char* sql) const override
+    {
+        return QString::fromUtf8(sql).arg(QStringLiteral("mark")).toStdString();
+    }
+    QString missingTableText() const override { return QStringLiteral("missing_table"); }
 
 private:
     static std::string diag(SQLSMALLINT type, SQLHANDLE handle)

@@ -1,5 +1,5 @@
 // Behaviour of Database and Query that both drivers share, run once per driver: the embedded
-// one (over the test double of the server) and ODBC (through unixODBC and the SQLite ODBC
+// one (over the embedded server itself) and ODBC (through unixODBC and the SQLite ODBC
 // driver).
 #include <algorithm>
 #include <vector>
@@ -40,9 +40,24 @@ DateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
     return datetime::fromQDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s)));
 }
 
+// A statement with the items table named as the backend names it.
+QString onItems(const Backend& backend, const char* sql)
+{
+    return QString::fromUtf8(sql).replace(QStringLiteral("items"), backend.items());
+}
+
+std::string onStoredItems(const Backend& backend, const char* sql)
+{
+    return QString::fromUtf8(sql)
+        .replace(QStringLiteral("items"), QString::fromStdString(backend.storedItems()))
+        .toStdString();
+}
+
 class DriverBehaviour : public ::testing::TestWithParam<const char*>
 {
 protected:
+    QString onItems(const char* sql) const { return ::onItems(*backend, sql); }
+
     void SetUp() override
     {
         backend = Backend::create(QString::fromLatin1(GetParam()));
@@ -65,7 +80,7 @@ protected:
     {
         Query insert;
         insert.setDatabaseName(QStringLiteral("data_base"));
-        insert.setSql({QStringLiteral("insert into items(id, amount, name, born)"),
+        insert.setSql({onItems("insert into items(id, amount, name, born)"),
                        QStringLiteral("values (:id, :amount, :name, :born)")});
         struct Row
         {
@@ -96,10 +111,9 @@ protected:
             insert.execSql();
             EXPECT_EQ(insert.rowsAffected(), 1);
         }
-        Query blob;
-        blob.setDatabaseName(QStringLiteral("Data_Base"));
-        blob.setSql({QStringLiteral("update items set photo = X'00FF10' where id = 1")});
-        blob.execSql();
+        // The server's dialect has no binary literal: the picture is written on the other side.
+        backend->otherSideExec(
+            onStoredItems(*backend, "update items set photo = X'00FF10' where id = 1"));
     }
 
     std::unique_ptr<Query> openItems(bool uniDirectional = false)
@@ -107,7 +121,7 @@ protected:
         auto q = std::make_unique<Query>();
         q->setDatabaseName(QStringLiteral("DATA_BASE"));
         q->setUniDirectional(uniDirectional);
-        q->setSql({QStringLiteral("select id, amount, name, born, photo from items order by id")});
+        q->setSql({onItems("select id, amount, name, born, photo from items order by id")});
         q->open();
         return q;
     }
@@ -121,8 +135,9 @@ TEST_P(DriverBehaviour, AdoptedHandleWorksInTheOtherSidesSessionAndSurvivesBeing
 {
     // A temporary table exists only in the session that made it: seeing it proves that the
     // connection works in the adopted session and did not log in anew.
-    backend->otherSideExec("create temp table mark(x INTEGER)");
-    backend->otherSideExec("insert into mark values (42)");
+    backend->makePrivateTable();
+    backend->otherSideExec(
+        backend->storedPrivateTable("insert into %1 (name, n_value) values ('mark', 42)"));
 
     for (int round = 0; round < 2; ++round) {
         adopt();
@@ -130,14 +145,17 @@ TEST_P(DriverBehaviour, AdoptedHandleWorksInTheOtherSidesSessionAndSurvivesBeing
         EXPECT_EQ(database->handle(), backend->otherSideHandle());
         Query q;
         q.setDatabaseName(QStringLiteral("data_BASE"));
-        q.setSql({QStringLiteral("select x from mark")});
+        q.setSql({backend->privateTable("select n_value from %1 where name = 'mark'")});
         q.open();
         EXPECT_EQ(q.field(0).asInteger(), 42);
         database->setHandle(nullptr);
         EXPECT_FALSE(q.isActive());
         EXPECT_FALSE(database->isConnected());
         EXPECT_EQ(database->handle(), nullptr);
-        EXPECT_EQ(backend->otherSideValue("select x from mark"), "42") << "round " << round;
+        EXPECT_EQ(backend->otherSideValue(backend->storedPrivateTable(
+                      "select n_value from %1 where name = 'mark'")),
+                  "42")
+            << "round " << round;
     }
     EXPECT_EQ(afterConnectRuns, 0);
 }
@@ -212,7 +230,7 @@ TEST_P(DriverBehaviour, ParameterStandingThreeTimesIsBoundOnce)
     seed();
     Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
-    q.setSql({QStringLiteral("select id from items"),
+    q.setSql({onItems("select id from items"),
               QStringLiteral("where id >= :Chave and id <= :CHAVE and :chave = id")});
     ASSERT_EQ(q.paramCount(), 1);
     q.paramByName(QStringLiteral("cHaVe")).setAsFloat(2);
@@ -327,8 +345,9 @@ TEST_P(DriverBehaviour, LocalEditsStayInTheQueryAndNeverReachTheDatabase)
     }
     auto fresh = openItems();
     EXPECT_EQ(fresh->field(2).asString(), QStringLiteral("Ação & cia"));
-    EXPECT_EQ(backend->otherSideValue("select amount from items where id = 1").substr(0, 4),
-              "10.5");
+    const std::string stored =
+        backend->otherSideValue(onStoredItems(*backend, "select amount from items where id = 1"));
+    EXPECT_EQ(stored.substr(0, 4), "10.5");
 }
 
 TEST_P(DriverBehaviour, AfterOpenHookSeesTheFirstRow)
@@ -337,7 +356,7 @@ TEST_P(DriverBehaviour, AfterOpenHookSeesTheFirstRow)
     seed();
     Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
-    q.setSql({QStringLiteral("select id from items order by id desc")});
+    q.setSql({onItems("select id from items order by id desc")});
     int seen = -1;
     q.setAfterOpen([&](Query& opened) {
         opened.field(0).setDisplayLabel(QStringLiteral("Código"));
@@ -358,14 +377,14 @@ TEST_P(DriverBehaviour, ErrorsCarryTheServerTextAndUnsetParametersAreRefused)
         q.open();
         FAIL() << "a missing table must fail";
     } catch (const DatabaseError& e) {
-        EXPECT_TRUE(e.message().contains(QLatin1String("missing_table"))) << e.what();
+        EXPECT_TRUE(e.message().contains(backend->missingTableText())) << e.what();
     }
     EXPECT_FALSE(q.isActive());
 
-    q.setSql({QStringLiteral("select id from items where id = :nunca")});
+    q.setSql({onItems("select id from items where id = :nunca")});
     EXPECT_THROW(q.open(), DatabaseError);
 
-    q.setSql({QStringLiteral("update items set amount = 1")});
+    q.setSql({onItems("update items set amount = 1")});
     EXPECT_THROW(q.open(), DatabaseError) << "open needs a statement that returns rows";
 }
 
@@ -375,7 +394,7 @@ TEST_P(DriverBehaviour, ExecSqlReportsTheRowsAffected)
     seed();
     Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
-    q.setSql({QStringLiteral("update items set amount = 0 where id <= :ate")});
+    q.setSql({onItems("update items set amount = 0 where id <= :ate")});
     q.paramByName(QStringLiteral("ate")).setAsFloat(2);
     q.execSql();
     EXPECT_EQ(q.rowsAffected(), 2);
@@ -393,7 +412,7 @@ TEST_P(DriverBehaviour, DisplayTextFollowsTheUsersLocaleWithoutGrouping)
     Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
     q.setSql(
-        {QStringLiteral("select amount * 100000 + 0.25 as big, amount from items where id = 1")});
+        {onItems("select amount * 100000 + 0.25 as big, amount from items where id = 1")});
     q.open();
     ASSERT_EQ(q.field(0).dataType(), FieldType::Float);
     EXPECT_EQ(q.field(0).displayText(), QStringLiteral("1050000,25"));
@@ -498,7 +517,8 @@ TEST_P(HandleKind, EachDriverSettingAdoptsWhatTheHandleIs)
     for (const char* kind : {"embedded", "odbc"}) {
         SCOPED_TRACE(kind);
         std::unique_ptr<Backend> backend = Backend::create(QString::fromLatin1(kind));
-        backend->otherSideExec("insert into items (id, name) values (7, 'sete')");
+        backend->otherSideExec(
+            onStoredItems(*backend, "insert into items (id, name) values (7, 'sete')"));
         Database db;
         db.setAliasName(QStringLiteral("handle_kind"));
         db.setDriverName(QString::fromLatin1(GetParam()));
@@ -506,7 +526,7 @@ TEST_P(HandleKind, EachDriverSettingAdoptsWhatTheHandleIs)
         EXPECT_TRUE(db.isAdopted());
         Query q;
         q.setDatabaseName(QStringLiteral("handle_kind"));
-        q.setSql({QStringLiteral("select name from items where id = 7")});
+        q.setSql({onItems(*backend, "select name from items where id = 7")});
         q.open();
         EXPECT_EQ(q.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("sete"));
     }

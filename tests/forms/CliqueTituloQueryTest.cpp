@@ -5,7 +5,7 @@
 #include "db/DatabaseError.h"
 #include "db/Query.h"
 #include "forms/C_Consult_Form5.h"
-#include "tests/db/FakeSession.h"
+#include "tests/db/EmbeddedDb.h"
 
 using namespace orbex;
 
@@ -16,14 +16,12 @@ class CliqueTituloQuery : public ::testing::Test
 protected:
     void SetUp() override
     {
-        session = test::FakeSession::open(":memory:");
-        session->exec("create table produto(codigo INTEGER, nome VARCHAR(20))");
-        session->exec("insert into produto values (1, 'Pernil'), (2, 'Costela'), (3, 'Alcatra')");
+        session = db.open();
         database.setAliasName(QStringLiteral("Data_Base"));
         database.setDriverName(QStringLiteral("embedded"));
         database.setHandle(static_cast<server::Session*>(session.get()));
         query.setDatabaseName(QStringLiteral("Data_Base"));
-        query.setSql({QStringLiteral("select codigo, nome"), QStringLiteral("from produto")});
+        query.setSql({QStringLiteral("select codigo, nome"), QStringLiteral("from orbex.produto")});
         query.open();
     }
     void TearDown() override
@@ -40,20 +38,25 @@ protected:
         return out;
     }
 
-    std::unique_ptr<test::FakeSession> session;
+    test::EmbeddedDb db{"create table orbex__produto(codigo INTEGER, nome VARCHAR2(20));"
+                        "insert into orbex__produto values (1, 'Pernil'), (2, 'Costela'),"
+                        " (3, 'Alcatra');"};
+    std::unique_ptr<server::Session> session;
     db::Database database;
     db::Query query;
     forms::TF_Consult_Form5 w;
 };
 
+// Field names as the server gives them, in upper case: the sort clause quotes them, and a
+// quoted name is matched exactly.
 TEST_F(CliqueTituloQuery, ReopensTheQueryInTheClickedColumnsOrder)
 {
-    w.CliqueTitulo(query, QStringLiteral("nome"));
+    w.CliqueTitulo(query, QStringLiteral("NOME"));
     ASSERT_TRUE(query.isActive());
     EXPECT_EQ(names(), QStringList({"Alcatra", "Costela", "Pernil"}));
     EXPECT_EQ(query.sql().size(), 5);
 
-    w.CliqueTitulo(query, QStringLiteral("codigo"));
+    w.CliqueTitulo(query, QStringLiteral("CODIGO"));
     EXPECT_EQ(names(), QStringList({"Pernil", "Costela", "Alcatra"}));
     EXPECT_EQ(query.sql().size(), 5) << "only the sort lines were replaced";
 }
@@ -61,9 +64,9 @@ TEST_F(CliqueTituloQuery, ReopensTheQueryInTheClickedColumnsOrder)
 TEST_F(CliqueTituloQuery, AFailingOpenKeepsTheNewLinesAndRestoresTheCursor)
 {
     query.close();
-    session->exec("drop table produto");
-    EXPECT_THROW(w.CliqueTitulo(query, QStringLiteral("nome")), db::DatabaseError);
-    EXPECT_EQ(query.sql().last(), QStringLiteral("ORDER BY \"nome\""));
+    test::EmbeddedDb::exec(*session, "drop table orbex__produto");
+    EXPECT_THROW(w.CliqueTitulo(query, QStringLiteral("NOME")), db::DatabaseError);
+    EXPECT_EQ(query.sql().last(), QStringLiteral("ORDER BY \"NOME\""));
     EXPECT_FALSE(query.isActive());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

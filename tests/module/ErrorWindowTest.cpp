@@ -35,7 +35,7 @@
 #include "server/Database.h"
 #include "server/OracleError.h"
 #include "server/Statement.h"
-#include "tests/db/FakeSession.h"
+#include "tests/db/RecordingSession.h"
 #include "tests/support/TempDir.h"
 #include "ui/ErrorHandling.h"
 #include "ui/ScriptedUiServices.h"

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "host/HostStatements.h"
 #include "server/Database.h"
 
 namespace orbex::test {
@@ -59,8 +60,7 @@ std::unique_ptr<server::Session> ModuleFixture::openSession(double clockShiftHou
 void ModuleFixture::insertRow(const QString& name, const std::optional<QString>& value,
                               double position)
 {
-    auto statement = m_session->prepare(
-        "insert into orbex.orbex_session (name, c_value, n_value) values (:n, :v, :p)");
+    auto statement = m_session->prepare(host::kSqlInsereLinhaSessao);
     statement->bindText(0, name.toStdString());
     if (value)
         statement->bindText(1, value->toStdString());

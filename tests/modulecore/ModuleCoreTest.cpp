@@ -1,5 +1,5 @@
-// The data module's connection set-up and the server query helpers, run against the test
-// double of the server and against the embedded server itself.
+// The data module's connection set-up and the server query helpers, run against the embedded
+// server.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -12,13 +12,13 @@
 #include "db/EmbeddedDriver.h"
 #include "db/Query.h"
 #include "module/core/U_Datamodule_Library.h"
+#include "module/core/CoreStatements.h"
 #include "module/core/U_Servidor.h"
 #include "server/Database.h"
 #include "server/OracleError.h"
-#include "tests/db/FakeSession.h"
+#include "tests/db/RecordingSession.h"
 
 using namespace orbex;
-using orbex::test::FakeSession;
 using orbex::test::OwningRecordingSession;
 using orbex::test::RecordingSession;
 
@@ -37,26 +37,18 @@ QByteArray bmpLogo()
     return bytes;
 }
 
-class ModuleCore : public ::testing::TestWithParam<const char*>
+class ModuleCore : public ::testing::Test
 {
 protected:
-    bool realServer() const { return std::string(GetParam()) == "server"; }
-
     std::unique_ptr<server::Session> openSession(const server::SessionOptions& options)
     {
-        if (realServer())
-            return server::Session::open(m_file, options);
-        return FakeSession::open(m_file, options);
+        return server::Session::open(m_file, options);
     }
 
     void SetUp() override
     {
         m_file = m_dir.filePath(QStringLiteral("orbex.db")).toStdString();
-        if (realServer()) {
-            server::createDatabase(m_file, std::string(kRole));
-        } else {
-            FakeSession::open(m_file)->setRolePassword(kRole);
-        }
+        server::createDatabase(m_file, std::string(kRole));
         host = openSession({"HOST"});
         recorder = std::make_unique<RecordingSession>(*host);
         host->execute("insert into ORBEX_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA) "
@@ -124,7 +116,7 @@ protected:
     std::unique_ptr<TDataModule_Library> dataModule;
 };
 
-TEST_P(ModuleCore, SelfOpenedConnectionEnablesRoleNlsAndTheDefaultCompany)
+TEST_F(ModuleCore, SelfOpenedConnectionEnablesRoleNlsAndTheDefaultCompany)
 {
     struct Case { const char* line; double company; };
     const Case cases[] = {{"DEFAULT COMPANY=3", 3}, {nullptr, 1}, {"DEFAULT COMPANY=abc", 1},
@@ -144,28 +136,25 @@ TEST_P(ModuleCore, SelfOpenedConnectionEnablesRoleNlsAndTheDefaultCompany)
         EXPECT_TRUE(ownSession->nlsParametersSet());
         ASSERT_EQ(ownSession->statements.size(), 4u);
         EXPECT_EQ(ownSession->statements[0].rfind("SET ROLE ORBEX_USER IDENTIFIED BY \"", 0), 0u);
-        EXPECT_EQ(ownSession->statements[1], "BEGIN ORBEX.SET_NLS_PARAMETERS; END;");
-        EXPECT_EQ(ownSession->statements[2], "BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;");
-        EXPECT_EQ(ownSession->statements[3],
-                  "select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA from dual");
+        EXPECT_EQ(ownSession->statements[1], kSqlSetNlsParameters);
+        EXPECT_EQ(ownSession->statements[2], kSqlSetEmpresa);
+        EXPECT_EQ(ownSession->statements[3], kSqlEmpresaAtual);
         EXPECT_FALSE(dataModule->Database1->isAdopted());
         ownSession = nullptr;
     }
 }
 
-TEST_P(ModuleCore, AdoptedHandleRunsNoSetUpStatements)
+TEST_F(ModuleCore, AdoptedHandleRunsNoSetUpStatements)
 {
     adoptHost();
     EXPECT_EQ(NomeEmpresa(2), QStringLiteral("SEM LOGOTIPO"));
-    EXPECT_EQ(recorder->statements,
-              std::vector<std::string>{
-                  "select RAZAO_SOCIAL NOME from ORBEX_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"});
+    EXPECT_EQ(recorder->statements, std::vector<std::string>{kSqlNomeEmpresa});
     EXPECT_FALSE(host->roleEnabled());
     EXPECT_FALSE(host->nlsParametersSet());
     EXPECT_EQ(ownSession, nullptr) << "no session of its own was opened";
 }
 
-TEST_P(ModuleCore, WrongRolePasswordStopsTheSequenceWithTheServersErrorAndWithoutThePassword)
+TEST_F(ModuleCore, WrongRolePasswordStopsTheSequenceWithTheServersErrorAndWithoutThePassword)
 {
     const char* wrong = "Errada-77!";
     dataModule = std::make_unique<TDataModule_Library>(settings(wrong));
@@ -183,7 +172,7 @@ TEST_P(ModuleCore, WrongRolePasswordStopsTheSequenceWithTheServersErrorAndWithou
     EXPECT_TRUE(dataModule->Database1->isConnected()) << "the connection stays open";
 }
 
-TEST_P(ModuleCore, RolePasswordThatCouldEndTheQuotedNameIsRefusedBeforeAnythingIsSent)
+TEST_F(ModuleCore, RolePasswordThatCouldEndTheQuotedNameIsRefusedBeforeAnythingIsSent)
 {
     for (const QString& bad :
          {QStringLiteral("ab\"; DROP"), QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"),
@@ -206,7 +195,7 @@ TEST_P(ModuleCore, RolePasswordThatCouldEndTheQuotedNameIsRefusedBeforeAnythingI
     }
 }
 
-TEST_P(ModuleCore, SetEmpresaMakesTheCompanyCurrent)
+TEST_F(ModuleCore, SetEmpresaMakesTheCompanyCurrent)
 {
     adoptHost();
     dataModule->SetEmpresa(2);
@@ -214,7 +203,7 @@ TEST_P(ModuleCore, SetEmpresaMakesTheCompanyCurrent)
     EXPECT_EQ(EmpresaAtual(), QVariant(2));
 }
 
-TEST_P(ModuleCore, NomeEmpresaAsksNothingForAllCompaniesAndUpperCasesAsciiOnly)
+TEST_F(ModuleCore, NomeEmpresaAsksNothingForAllCompaniesAndUpperCasesAsciiOnly)
 {
     adoptHost();
     EXPECT_EQ(NomeEmpresa(0), QStringLiteral("<Todas>"));
@@ -224,7 +213,7 @@ TEST_P(ModuleCore, NomeEmpresaAsksNothingForAllCompaniesAndUpperCasesAsciiOnly)
     EXPECT_EQ(NomeEmpresa(99), QString()) << "an unknown code gives empty text, not <Todas>";
 }
 
-TEST_P(ModuleCore, BuscaCampoSendsOneLineWithoutConditionAndTwoWithIt)
+TEST_F(ModuleCore, BuscaCampoSendsOneLineWithoutConditionAndTwoWithIt)
 {
     adoptHost();
     EXPECT_EQ(BuscaCampo(QStringLiteral("ORBEX_FIS.EMPRESA"), QStringLiteral("NOME_FANTASIA"),
@@ -244,7 +233,7 @@ TEST_P(ModuleCore, BuscaCampoSendsOneLineWithoutConditionAndTwoWithIt)
     EXPECT_FALSE(none.isValid()) << "no row gives Null, not an empty text";
 }
 
-TEST_P(ModuleCore, BuscaCampoTellsANullColumnFromAMissingRowAndBindsTheKeyAsText)
+TEST_F(ModuleCore, BuscaCampoTellsANullColumnFromAMissingRowAndBindsTheKeyAsText)
 {
     adoptHost();
     const QVariant nullColumn =
@@ -273,7 +262,7 @@ TEST_P(ModuleCore, BuscaCampoTellsANullColumnFromAMissingRowAndBindsTheKeyAsText
                  db::DatabaseError);
 }
 
-TEST_P(ModuleCore, DataHoraServidorKeepsTheTimeOfDay)
+TEST_F(ModuleCore, DataHoraServidorKeepsTheTimeOfDay)
 {
     adoptHost();
     const DateTime server = DataHoraServidor();
@@ -283,7 +272,7 @@ TEST_P(ModuleCore, DataHoraServidorKeepsTheTimeOfDay)
     EXPECT_NEAR(fraction, local - std::floor(local), 5.0 / 86400) << "the time of day is kept";
 }
 
-TEST_P(ModuleCore, LogotipoEmpresaGivesThePictureOrNothingAndNeverRaises)
+TEST_F(ModuleCore, LogotipoEmpresaGivesThePictureOrNothingAndNeverRaises)
 {
     adoptHost();
     struct Case { double company; bool picture; };
@@ -302,11 +291,6 @@ TEST_P(ModuleCore, LogotipoEmpresaGivesThePictureOrNothingAndNeverRaises)
     dataModule->Database1->setParams({});
     EXPECT_EQ(LogotipoEmpresa(), nullptr);
 }
-
-INSTANTIATE_TEST_SUITE_P(Servers, ModuleCore, ::testing::Values("fake", "server"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
 
 TEST(DataModule, BuiltInParameterListAndSettings)
 {

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "module/core/CoreStatements.h"
 #include "module/core/U_Datamodule_Library.h"
 #include "tests/server/Fixture.h"
 
@@ -64,7 +65,7 @@ R210Fixture::R210Fixture(double company, double clockShiftHours, const std::stri
     m_session = server::Session::open(m_file.toStdString(), options);
     m_session->execute(std::string("SET ROLE ORBEX_USER IDENTIFIED BY \"")
                        + kFixtureRolePassword + "\"");
-    m_session->execute("BEGIN ORBEX.SET_NLS_PARAMETERS; END;");
+    m_session->execute(kSqlSetNlsParameters);
     char setCompany[80];
     std::snprintf(setCompany, sizeof setCompany, "BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(%g); END;",
                   company);

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "server/Database.h"
-#include "tests/db/FakeSession.h"
+#include "tests/db/RecordingSession.h"
 #include "ui/ErrorHandling.h"
 
 namespace orbex::test {

@@ -4,18 +4,27 @@
 #include <map>
 #include <memory>
 
+#include "forms/InconsistenciaStatement.h"
+#include "module/ErroStatements.h"
+#include "module/SessionStatements.h"
+#include "module/core/CoreStatements.h"
+#include "reports/R210FiltrosStatements.h"
 #include "server/Demo.h"
 #include "server/OracleDate.h"
 #include "server/OracleError.h"
 #include "server/Session.h"
 #include "tests/server/R210Statement.h"
+#include "tests/support/StatementLines.h"
 #include "tests/support/TempDir.h"
 
 using namespace orbex::server;
 
-// Every statement the module sends, word for word, on a small demo plant: each runs and
-// answers with the columns the module reads.
+// Every statement the module sends, word for word (the module's own copies), on a small demo
+// plant: each runs and answers with the columns the module reads.
 namespace {
+
+using namespace orbex;
+using namespace orbex::reports;
 
 struct Case
 {
@@ -31,69 +40,40 @@ const std::string kLast = "'09/03/2024'";
 
 std::string productLookup()
 {
-    return "select /*PRG #8386*/ p.codigo_produto \"Código\", p.descricao \"Descrição\" from "
-           "orbex_ven.produto p where utiliza_pre_pesagem = 1  order by descricao ";
+    return kPesquisaProduto;
 }
 
 std::string salesOrderLookup()
 {
-    return "select DISTINCT ov.id_ordem_venda \"Código\" ,             ov.descricao "
-           "\"Descrição\"            from orbex_ven.ordem_venda ov  ,               "
-           "orbex_pcp.item_tabela_pcp it ,             orbex_pcp.tabela_pcp t                  "
-           "where ov.id_ordem_venda  = it.id_ordem_venda       and t.id_tabela_pcp    = "
-           "it.id_tabela_pcp         and t.id_tabela_pcp    = decode( 0, 0 , t.id_tabela_pcp,0"
-           " )      and t.id_linha_producao= 1    and t.data_programacao  between " + kFirst
-        + "  and " + kLast + "  order by ov.descricao   ";
+    return kPesquisaOV + std::string("0, 0 , t.id_tabela_pcp,0 )      and t.id_linha_producao= 1")
+        + "    and t.data_programacao  between " + kFirst + "  and " + kLast + kPesquisaOVOrdem;
 }
 
 std::string pcpLookup()
 {
-    return "select t.id_tabela_pcp \"Código\" ,                           t.descricao "
-           "\"Descrição\" ,                            t.data_programacao \"Data Programação\""
-           "           from orbex_pcp.tabela_pcp t                         where "
-           "t.data_programacao  between " + kFirst + "  and " + kLast
-        + "  and t.id_linha_producao = 1 order by  \"Data Programação\" desc                   ";
+    return kPesquisaOP + kFirst + "  and " + kLast + "  and t.id_linha_producao = 1"
+        + kPesquisaOPOrdem;
 }
 
 std::vector<Case> cases()
 {
     const std::string crlf = "\r\n";
     return {
-        {"session rows read",
-         "select * from orbex.orbex_session where name like '*BDE*%' order by n_value",
-         {"NAME", "C_VALUE", "N_VALUE"}, false},
-        {"session rows deleted", "delete orbex.orbex_session where name like '*BDE*%'", {}},
-        {"company name",
-         "select RAZAO_SOCIAL NOME from ORBEX_FIS.EMPRESA WHERE Codigo_Empresa=:empresa", {"NOME"}},
-        {"company logo",
-         "SELECT LOGOTIPO FROM ORBEX_FIS.EMPRESA" + crlf
-             + " WHERE CODIGO_EMPRESA = ORBEX.PKG_ORBEX.GET_EMPRESA" + crlf,
-         {"LOGOTIPO"}},
-        {"current company", "select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA from dual", {"EMPRESA"}},
-        {"server clock", "SELECT SYSDATE \"Data\" FROM DUAL", {"Data"}},
-        {"error wording", "select orbex.pkg_erro.mensagem_erro(:1) mensagem from dual",
-         {"MENSAGEM"}},
-        {"inconsistencies recorded",
-         "BEGIN  ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;", {}},
+        {"session rows read", module::kSqlLeParametrosSessao, {"NAME", "C_VALUE", "N_VALUE"},
+         false},
+        {"session rows deleted", module::kSqlApagaParametrosSessao, {}},
+        {"company name", kSqlNomeEmpresa, {"NOME"}},
+        {"company logo", orbex::test::crlfLines(kSqlLogotipoEmpresa), {"LOGOTIPO"}},
+        {"current company", kSqlEmpresaAtual, {"EMPRESA"}},
+        {"server clock", kSqlDataHoraServidor, {"Data"}},
+        {"error wording", kSqlMensagemErro, {"MENSAGEM"}},
+        {"inconsistencies recorded", kSqlGravaInconsistencia, {}},
         {"inconsistencies listed",
-         "select i.*," + crlf + "       substr(i.descricao_erro, 1, 250) descricao" + crlf
-             + "  from orbex_fis.inconsistencia_contabilizacao i" + crlf + "order by i.data,"
-             + crlf + "         i.especie" + crlf + " " + crlf,
+         orbex::test::crlfLines(kSqlInconsistenciaLinhas),
          {"CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO",
           "DESCRICAO"}},
-        {"inconsistencies reset",
-         "BEGIN  ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
-         "ORBEX_FIS.INCONSISTENCIA_CONTABILIZACAO;END;",
-         {}},
-        {"line list",
-         "select /*PRG#8425*/ *" + crlf + " from(" + crlf + "select l.id_linha_producao," + crlf
-             + "       l.codigo_empresa," + crlf + "       l.descricao descricao," + crlf
-             + "       decode(l.codigo_empresa, ORBEX.PKG_ORBEX.Get_Empresa, 1, 2) campo_ordem"
-             + crlf + "from orbex_pcp.linha_producao l," + crlf + "     orbex_fis.empresa e"
-             + crlf + "where l.codigo_empresa = e.codigo_empresa" + crlf + "  AND l.Ativa=1"
-             + crlf + "  and l.tipo_processo = 'D'" + crlf
-             + "  AND ORBEX.PERMISSAO_EMPRESA( e.codigo_empresa) = 1" + crlf
-             + ")order by campo_ordem, descricao" + crlf,
+        {"inconsistencies reset", kSqlZeraInconsistencia, {}},
+        {"line list", orbex::test::crlfLines(kLinha),
          {"ID_LINHA_PRODUCAO", "CODIGO_EMPRESA", "DESCRICAO", "CAMPO_ORDEM"}},
         {"production order check",
          "SELECT DESCRICAO FROM ORBEX_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :1" + crlf
@@ -103,10 +83,9 @@ std::vector<Case> cases()
         {"sales order check",
          "SELECT OV.DESCRICAO FROM ORBEX_VEN.ORDEM_VENDA OV , ORBEX_PCP.TABELA_PCP T , "
          "ORBEX_PCP.ITEM_TABELA_PCP IT  WHERE OV.ID_ORDEM_VENDA = :1" + crlf
-             + "AND ( ov.id_ordem_venda  = it.id_ordem_venda       and t.id_tabela_pcp    = "
-               "it.id_tabela_pcp         and t.id_tabela_pcp    = decode( 0, 0 , "
-               "t.id_tabela_pcp,0 )      and t.id_linha_producao= 1    and "
-               "t.data_programacao  between " + kFirst + "  and " + kLast + ")",
+             + "AND (" + kCondicaoOV + "0, 0 , t.id_tabela_pcp,0 )      and "
+               "t.id_linha_producao= 1    and t.data_programacao  between " + kFirst + "  and "
+             + kLast + ")",
          {"DESCRICAO"}, false, "1"},
         {"product check",
          "SELECT DESCRICAO FROM ORBEX_VEN.PRODUTO WHERE CODIGO_PRODUTO = :1" + crlf
@@ -178,9 +157,8 @@ TEST(ModuleStatements, RunVerbatimOnTheDemoPlant)
     std::unique_ptr<Session> session = Session::open(file, {"orbex"});
     // What the module's own connection runs first.
     session->execute("SET ROLE ORBEX_USER IDENTIFIED BY DemoRole7");
-    session->execute("BEGIN ORBEX.SET_NLS_PARAMETERS; END;");
-    std::unique_ptr<Statement> company =
-        session->prepare("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;");
+    session->execute(kSqlSetNlsParameters);
+    std::unique_ptr<Statement> company = session->prepare(kSqlSetEmpresa);
     bindAll(*company, "");
     company->execute();
 

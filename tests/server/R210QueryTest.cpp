@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "module/core/CoreStatements.h"
 #include "server/OracleDate.h"
 #include "server/OracleError.h"
 #include "server/Session.h"
@@ -57,7 +58,7 @@ protected:
     void SetUp() override
     {
         m_session = Session::open(s_file, {"teste"});
-        m_session->execute("BEGIN ORBEX.SET_NLS_PARAMETERS; END;");
+        m_session->execute(orbex::kSqlSetNlsParameters);
         m_query = m_session->prepare(orbex::test::r210Statement());
     }
 

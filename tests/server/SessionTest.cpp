@@ -9,10 +9,16 @@
 #include <sqlite3.h>
 #include <memory>
 
+#include "forms/InconsistenciaStatement.h"
+#include "module/ErroStatements.h"
+#include "module/SessionStatements.h"
+#include "module/core/CoreStatements.h"
+#include "reports/R210FiltrosStatements.h"
 #include "server/OracleDate.h"
 #include "server/OracleError.h"
 #include "server/Session.h"
 #include "tests/server/Fixture.h"
+#include "tests/support/StatementLines.h"
 #include "tests/support/TempDir.h"
 
 using namespace orbex::server;
@@ -74,7 +80,7 @@ protected:
     void setCompany(Session& session, double company)
     {
         std::unique_ptr<Statement> st =
-            session.prepare("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;");
+            session.prepare(orbex::kSqlSetEmpresa);
         ASSERT_EQ(st->paramCount(), 1);
         st->bindNumber(0, company);
         st->execute();
@@ -99,7 +105,7 @@ TEST_F(SessionFixture, OpeningRefusesWhatIsNoOrbexDatabase)
 
 TEST_F(SessionFixture, CompanyIsTheSessionsOwn)
 {
-    const std::string current = "select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA from dual";
+    const std::string current = orbex::kSqlEmpresaAtual;
     EXPECT_EQ(rows(*m_session, current), std::vector<std::string>{"null"});
     EXPECT_FALSE(m_session->currentCompany());
     setCompany(*m_session, 2);
@@ -117,7 +123,7 @@ TEST_F(SessionFixture, NlsParametersAndUser)
 {
     EXPECT_EQ(m_session->user(), "TESTE");
     EXPECT_FALSE(m_session->nlsParametersSet());
-    m_session->execute("BEGIN ORBEX.SET_NLS_PARAMETERS; END;");
+    m_session->execute(orbex::kSqlSetNlsParameters);
     EXPECT_TRUE(m_session->nlsParametersSet());
     // Dates written as text in the statements read as DD/MM/YYYY from now on.
     EXPECT_EQ(rows(*m_session, "SELECT DESCRICAO FROM ORBEX_PCP.TABELA_PCP WHERE ID_TABELA_PCP "
@@ -173,13 +179,12 @@ TEST_F(SessionFixture, SessionRowsArePrivateToTheirSession)
         insert->bindNumber(2, w.n);
         insert->execute();
     }
-    const std::string read =
-        "select * from orbex.orbex_session where name like '*BDE*%' order by n_value";
+    const std::string read = orbex::module::kSqlLeParametrosSessao;
     EXPECT_EQ(rows(*host, read), (std::vector<std::string>{
         "*BDE*LANGUAGE|3|1", "*BDE*SERVER NAME|ORBEX|2", "*BDE*A*BDE*B|null|3"}));
     EXPECT_TRUE(rows(*stranger, read).empty());
 
-    std::unique_ptr<Statement> del = host->prepare("delete orbex.orbex_session where name like '*BDE*%'");
+    std::unique_ptr<Statement> del = host->prepare(orbex::module::kSqlApagaParametrosSessao);
     del->execute();
     EXPECT_EQ(del->rowsAffected(), 3);
     EXPECT_TRUE(rows(*host, read).empty());
@@ -191,14 +196,7 @@ TEST_F(SessionFixture, SessionRowsArePrivateToTheirSession)
 // current company's first, each group by description.
 TEST_F(SessionFixture, LineListFollowsPermissionsAndCurrentCompany)
 {
-    const std::string qLinha =
-        "select /*PRG#8425*/ *\r\n from(\r\nselect l.id_linha_producao,\r\n"
-        "       l.codigo_empresa,\r\n       l.descricao descricao,\r\n"
-        "       decode(l.codigo_empresa, ORBEX.PKG_ORBEX.Get_Empresa, 1, 2) campo_ordem\r\n"
-        "from orbex_pcp.linha_producao l,\r\n     orbex_fis.empresa e\r\n"
-        "where l.codigo_empresa = e.codigo_empresa\r\n  AND l.Ativa=1\r\n"
-        "  and l.tipo_processo = 'D'\r\n  AND ORBEX.PERMISSAO_EMPRESA( e.codigo_empresa) = 1\r\n"
-        ")order by campo_ordem, descricao\r\n";
+    const std::string qLinha = orbex::test::crlfLines(orbex::reports::kLinha);
     setCompany(*m_session, 2);
     std::unique_ptr<Statement> st = m_session->prepare(qLinha);
     st->execute();
@@ -218,20 +216,20 @@ TEST_F(SessionFixture, ServerHelperStatements)
 {
     setCompany(*m_session, 1);
     std::unique_ptr<Statement> name =
-        m_session->prepare("select RAZAO_SOCIAL NOME from ORBEX_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
+        m_session->prepare(orbex::kSqlNomeEmpresa);
     name->bindNumber(0, 1);
     name->execute();
     EXPECT_EQ(name->columnName(0), "NOME");
     EXPECT_EQ(rows(*name), std::vector<std::string>{"Frigorífico Teste Ltda"});
 
-    std::unique_ptr<Statement> logo = m_session->prepare(
-        "SELECT LOGOTIPO FROM ORBEX_FIS.EMPRESA\r\n WHERE CODIGO_EMPRESA = ORBEX.PKG_ORBEX.GET_EMPRESA\r\n");
+    std::unique_ptr<Statement> logo =
+        m_session->prepare(orbex::test::crlfLines(orbex::kSqlLogotipoEmpresa));
     logo->execute();
     ASSERT_TRUE(logo->next());
     EXPECT_EQ(logo->columnType(0), ColumnType::Blob);
     EXPECT_EQ(logo->blob(0).size(), 7u);
 
-    std::unique_ptr<Statement> clock = m_session->prepare("SELECT SYSDATE \"Data\" FROM DUAL");
+    std::unique_ptr<Statement> clock = m_session->prepare(orbex::kSqlDataHoraServidor);
     clock->execute();
     ASSERT_TRUE(clock->next());
     EXPECT_EQ(clock->columnName(0), "Data");
@@ -255,7 +253,7 @@ TEST_F(SessionFixture, ClockShiftMovesSysdate)
     qputenv("ORBEX_SYSDATE_SHIFT_HOURS", "-4");
     std::unique_ptr<Session> fromEnvironment = open();
     qunsetenv("ORBEX_SYSDATE_SHIFT_HOURS");
-    std::unique_ptr<Statement> clock = fromEnvironment->prepare("SELECT SYSDATE \"Data\" FROM DUAL");
+    std::unique_ptr<Statement> clock = fromEnvironment->prepare(orbex::kSqlDataHoraServidor);
     clock->execute();
     ASSERT_TRUE(clock->next());
     EXPECT_NEAR(clock->date(0) - localNowDays(), -4.0 / 24, 60.0 / 86400);
@@ -264,7 +262,7 @@ TEST_F(SessionFixture, ClockShiftMovesSysdate)
 TEST_F(SessionFixture, ErrorMessagesInTheUsersWording)
 {
     std::unique_ptr<Statement> st =
-        m_session->prepare("select orbex.pkg_erro.mensagem_erro(:1) mensagem from dual");
+        m_session->prepare(orbex::kSqlMensagemErro);
     const std::pair<const char*, const char*> cases[] = {
         {"ORA-00942: table or view does not exist",
          "Tabela ou visão não encontrada no banco de dados."},
@@ -288,13 +286,9 @@ TEST_F(SessionFixture, ErrorMessagesInTheUsersWording)
 
 TEST_F(SessionFixture, AccountingInconsistenciesOfTheSessionsCompany)
 {
-    const std::string grava =
-        "BEGIN  ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;";
-    const std::string zera = "BEGIN  ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
-                             "  DELETE ORBEX_FIS.INCONSISTENCIA_CONTABILIZACAO;END;";
-    const std::string list = "select i.*,\r\n       substr(i.descricao_erro, 1, 250) descricao\r\n"
-                             "  from orbex_fis.inconsistencia_contabilizacao i\r\n"
-                             "order by i.data,\r\n         i.especie\r\n \r\n";
+    const std::string grava = orbex::kSqlGravaInconsistencia;
+    const std::string zera = orbex::kSqlZeraInconsistencia;
+    const std::string list = orbex::test::crlfLines(orbex::kSqlInconsistenciaLinhas);
     const std::string listed = "select chave, especie, descricao from (" + list + ")";
     setCompany(*m_session, 1);
     m_session->execute(grava);

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "forms/InconsistenciaStatement.h"
+#include "module/ErroStatements.h"
+#include "module/SessionStatements.h"
+#include "module/core/CoreStatements.h"
+#include "reports/R210FiltrosStatements.h"
 #include "server/OracleError.h"
+#include "tests/support/StatementLines.h"
 #include "tests/sql/SqlTestDb.h"
 
 namespace orbex::server::sql::test {
@@ -15,19 +21,21 @@ class Dialect : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db.exec("INSERT INTO orbex_fis__empresa VALUES (1, 'Frigorífico Um', NULL), (2, 'Dois', NULL), (3, 'Três', NULL)");
+        db.exec("INSERT INTO orbex_fis__empresa (codigo_empresa, razao_social, logotipo) VALUES (1, 'Frigorífico Um', NULL), (2, 'Dois', NULL), (3, 'Três', NULL)");
         db.exec("INSERT INTO orbex_pcp__linha_producao VALUES (1, 1, 'Linha B', 1, 'D'), (2, 2, 'Linha A', 1, 'D'),"
                 " (3, 3, 'Linha C', 1, 'D'), (4, 1, 'Inativa', 0, 'D'), (5, 1, 'Linha A', 1, 'D')");
         db.exec("INSERT INTO orbex_pcp__tabela_pcp VALUES (10, 'Tab 10', " + std::to_string(day(2024, 3, 1)) + ", 1),"
                 " (11, 'Tab 11', " + std::to_string(day(2024, 3, 3, 14)) + ", 1),"
                 " (12, 'Tab 12', " + std::to_string(day(2024, 3, 5)) + ", 2)");
-        db.exec("INSERT INTO orbex_ven__ordem_venda VALUES (500, 'Pedido', 1), (501, NULL, NULL)");
-        db.exec("INSERT INTO orbex_pcp__item_tabela_pcp VALUES (10, 500, 1), (11, 500, 2), (11, 501, 2)");
+        db.exec("INSERT INTO orbex_ven__ordem_venda (id_ordem_venda, descricao, id_destino_abate)"
+                " VALUES (500, 'Pedido', 1), (501, NULL, NULL)");
+        db.exec("INSERT INTO orbex_pcp__item_tabela_pcp (id_tabela_pcp, id_ordem_venda, sequencial_produto)"
+                " VALUES (10, 500, 1), (11, 500, 2), (11, 501, 2)");
         db.exec("INSERT INTO orbex_ven__produto VALUES (1, '001', 'Carne Bovina', 1), (2, '002', 'carne suína', 0),"
                 " (3, '003', NULL, 1)");
         db.exec("INSERT INTO orbex_pcp__pre_etiqueta (id_pre_etiqueta, peso_liquido) VALUES (1, 10), (2, 20), (3, 30)");
-        db.exec("INSERT INTO orbex_pcp__producao_automatica VALUES (1, 900), (2, 901)");
-        db.exec("INSERT INTO orbex_pcp__lote_entrada VALUES (900, 41, 9.5)");
+        db.exec("INSERT INTO orbex_pcp__producao_automatica (id_pre_etiqueta, id_lote_entrada) VALUES (1, 900), (2, 901)");
+        db.exec("INSERT INTO orbex_pcp__lote_entrada (id_lote_entrada, numero_caixa, peso) VALUES (900, 41, 9.5)");
         db.exec("INSERT INTO orbex__orbex_session VALUES ('*BDE*USER NAME', 'joao', 2), ('*BDE*LANGUAGE', '1', 1),"
                 " ('OUTRO', 'x', 0)");
     }
@@ -38,7 +46,7 @@ protected:
 struct RowCase
 {
     const char* what;
-    const char* sql;
+    std::string sql;
     Rows expected;
 };
 
@@ -221,39 +229,27 @@ const RowCase kRowCases[] = {
      {{"b", "dois"}}},
 
     // Statements of the module's windows.
-    {"server routine without parentheses", "select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA from dual", {{"1"}}},
-    {"company name", "select RAZAO_SOCIAL NOME from ORBEX_FIS.EMPRESA WHERE Codigo_Empresa=1", {{"Frigorífico Um"}}},
-    {"line list",
-     "select /*PRG#8425*/ *\r\n from(\r\nselect l.id_linha_producao,\r\n       l.codigo_empresa,\r\n"
-     "       l.descricao descricao,\r\n       decode(l.codigo_empresa, ORBEX.PKG_ORBEX.Get_Empresa, 1, 2) campo_ordem\r\n"
-     "from orbex_pcp.linha_producao l,\r\n     orbex_fis.empresa e\r\nwhere l.codigo_empresa = e.codigo_empresa\r\n"
-     "  AND l.Ativa=1\r\n  and l.tipo_processo = 'D'\r\n  AND ORBEX.PERMISSAO_EMPRESA( e.codigo_empresa) = 1\r\n"
-     ")order by campo_ordem, descricao",
+    {"server routine without parentheses", orbex::kSqlEmpresaAtual, {{"1"}}},
+    {"line list", orbex::test::crlfLines(orbex::reports::kLinha),
      {{"5", "1", "Linha A", "1"}, {"1", "1", "Linha B", "1"}, {"2", "2", "Linha A", "2"}}},
     {"sales order look-up",
-     "select DISTINCT ov.id_ordem_venda \"Código\" ,             ov.descricao \"Descrição\"            from "
-     "orbex_ven.ordem_venda ov  ,               orbex_pcp.item_tabela_pcp it ,             orbex_pcp.tabela_pcp t  "
-     "                where ov.id_ordem_venda  = it.id_ordem_venda       and t.id_tabela_pcp    = it.id_tabela_pcp  "
-     "       and t.id_tabela_pcp    = decode( 0, 0 , t.id_tabela_pcp,0 )      and t.id_linha_producao= 1    and "
-     "t.data_programacao  between '01/03/2024'  and '04/03/2024'  order by ov.descricao   ",
+     orbex::reports::kPesquisaOV + std::string("0, 0 , t.id_tabela_pcp,0 )      and t.id_linha_producao= 1    and ")
+         + "t.data_programacao  between '01/03/2024'  and '04/03/2024'" + orbex::reports::kPesquisaOVOrdem,
      {{"500", "Pedido"}, {"501", "NULL"}}},
     {"product look-up wrapped by the search dialog",
-     "SELECT * FROM (\r\nselect /*PRG #8386*/ p.codigo_produto \"Código\", p.descricao \"Descrição\" from "
-     "orbex_ven.produto p where utiliza_pre_pesagem = 1  order by descricao \r\n)\r\n/* Clausula WHERE */\r\n"
+     "SELECT * FROM (\r\n" + std::string(orbex::reports::kPesquisaProduto) + "\r\n)\r\n/* Clausula WHERE */\r\n"
      "WHERE Upper(\"Descrição\") LIKE '%CARNE%' \r\n/* Clausula ORDER BY */\r\nORDER BY \"Descrição\"",
      {{"001", "Carne Bovina"}}},
     {"production-order look-up wrapped by the search dialog, identical case",
-     "SELECT * FROM (\r\nselect t.id_tabela_pcp \"Código\" ,                           t.descricao \"Descrição\" ,"
-     "                            t.data_programacao \"Data Programação\"           from orbex_pcp.tabela_pcp t      "
-     "                   where t.data_programacao  between '01/03/2024'  and '05/03/2024'  and t.id_linha_producao = 1"
-     " order by  \"Data Programação\" desc                   \r\n)\r\n/* Clausula WHERE */\r\n"
+     "SELECT * FROM (\r\n" + std::string(orbex::reports::kPesquisaOP)
+         + "'01/03/2024'  and '05/03/2024'  and t.id_linha_producao = 1" + orbex::reports::kPesquisaOPOrdem
+         + "\r\n)\r\n/* Clausula WHERE */\r\n"
      "WHERE \"Data Programação\" LIKE '%03/2024%' \r\n/* Clausula ORDER BY */\r\n",
      {{"11", "Tab 11", "03/03/2024 14:00:00"}, {"10", "Tab 10", "01/03/2024 00:00:00"}}},
     {"inconsistencies list",
-     "select i.*,\r\n       substr(i.descricao_erro, 1, 250) descricao\r\n  from orbex_fis.inconsistencia_contabilizacao i\r\n"
-     "order by i.data,\r\n         i.especie\r\n ",
+     orbex::test::crlfLines(orbex::kSqlInconsistenciaLinhas),
      {}},
-    {"session rows", "select * from orbex.orbex_session where name like '*BDE*%' order by n_value",
+    {"session rows", orbex::module::kSqlLeParametrosSessao,
      {{"*BDE*LANGUAGE", "1", "1"}, {"*BDE*USER NAME", "joao", "2"}}},
 };
 
@@ -382,10 +378,9 @@ TEST_F(Dialect, KeyLookUpBindsTheKeyAsText)
                       "AND (data_programacao  between '01/03/2024'  and '03/03/2024'  and id_linha_producao = 1)";
     EXPECT_EQ(db.run(sql, {{"1", std::string("10")}}).rows, (Rows{{"Tab 10"}}));
     EXPECT_TRUE(db.run(sql, {{"1", std::string("11")}}).rows.empty());
-    const char* join = "SELECT OV.DESCRICAO FROM ORBEX_VEN.ORDEM_VENDA OV , ORBEX_PCP.TABELA_PCP T , "
-                       "ORBEX_PCP.ITEM_TABELA_PCP IT  WHERE OV.ID_ORDEM_VENDA = :1\r\nAND ( ov.id_ordem_venda  = "
-                       "it.id_ordem_venda       and t.id_tabela_pcp    = it.id_tabela_pcp         and t.id_tabela_pcp"
-                       "    = decode( 0, 0 , t.id_tabela_pcp,0 )      and t.id_linha_producao= 1    and "
+    const std::string join = "SELECT OV.DESCRICAO FROM ORBEX_VEN.ORDEM_VENDA OV , ORBEX_PCP.TABELA_PCP T , "
+                       "ORBEX_PCP.ITEM_TABELA_PCP IT  WHERE OV.ID_ORDEM_VENDA = :1\r\nAND ("
+        + std::string(orbex::reports::kCondicaoOV) + "0, 0 , t.id_tabela_pcp,0 )      and t.id_linha_producao= 1    and "
                        "t.data_programacao  between '01/03/2024'  and '03/03/2024')";
     EXPECT_EQ(db.run(join, {{"1", std::string("500")}}).rows, (Rows{{"Pedido"}}));
 }
@@ -393,17 +388,16 @@ TEST_F(Dialect, KeyLookUpBindsTheKeyAsText)
 TEST_F(Dialect, BlocksCallRoutinesAndRunDml)
 {
     db.exec("INSERT INTO orbex_fis__inconsistencia_contabilizacao (codigo_empresa) VALUES (1), (2)");
-    Result r = db.run("BEGIN  ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
-                      "  DELETE ORBEX_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
+    Result r = db.run(orbex::kSqlZeraInconsistencia);
     EXPECT_EQ(r.calls, (std::vector<std::string>{"ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"}));
     EXPECT_EQ(db.run("select count(*) from orbex_fis.inconsistencia_contabilizacao").rows, (Rows{{"0"}}));
 
-    r = db.run("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;", {{"EMPRESA", 2.0}});
+    r = db.run(orbex::kSqlSetEmpresa, {{"EMPRESA", 2.0}});
     EXPECT_EQ(r.calls, (std::vector<std::string>{"ORBEX.PKG_ORBEX.SET_EMPRESA(2)"}));
-    r = db.run("BEGIN ORBEX.SET_NLS_PARAMETERS; END;");
+    r = db.run(orbex::kSqlSetNlsParameters);
     EXPECT_EQ(r.calls, (std::vector<std::string>{"ORBEX.SET_NLS_PARAMETERS"}));
 
-    const Translation t = translate("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;", db.catalog());
+    const Translation t = translate(orbex::kSqlSetEmpresa, db.catalog());
     ASSERT_EQ(t.kind, Translation::Kind::Block);
     ASSERT_EQ(t.steps.size(), 1u);
     EXPECT_TRUE(t.steps[0].isCall);
@@ -423,18 +417,19 @@ TEST_F(Dialect, ABlockWithAnInvalidStepRunsNothing)
 
 TEST_F(Dialect, SessionRowsAreDeletedWithoutFrom)
 {
-    const Result r = db.run("delete orbex.orbex_session where name like '*BDE*%'");
+    const Result r = db.run(orbex::module::kSqlApagaParametrosSessao);
     EXPECT_EQ(r.changes, 2);
     EXPECT_EQ(db.run("select name from orbex.orbex_session").rows, (Rows{{"OUTRO"}}));
 }
 
 TEST_F(Dialect, ErrorWordingAndLogoStatements)
 {
-    EXPECT_EQ(db.run("select orbex.pkg_erro.mensagem_erro(:1) mensagem from dual",
+    EXPECT_EQ(db.run(orbex::kSqlNomeEmpresa, {{"EMPRESA", 1.0}}).rows, (Rows{{"Frigorífico Um"}}));
+    EXPECT_EQ(db.run(orbex::kSqlMensagemErro,
                      {{"1", std::string("ORA-00001: unique constraint")}})
                   .rows,
               (Rows{{"Mensagem: ORA-00001: unique constraint"}}));
-    const Result logo = db.run("SELECT LOGOTIPO FROM ORBEX_FIS.EMPRESA\r\n WHERE CODIGO_EMPRESA = ORBEX.PKG_ORBEX.GET_EMPRESA");
+    const Result logo = db.run(orbex::test::crlfLines(orbex::kSqlLogotipoEmpresa));
     EXPECT_EQ(logo.types, (std::vector<ColumnType>{ColumnType::Blob}));
     EXPECT_EQ(logo.rows, (Rows{{"NULL"}}));
 }

@@ -19,12 +19,14 @@ protected:
         db.exec("INSERT INTO orbex_pcp__linha_producao VALUES (7, 1, 'Linha Sete', 1, 'D')");
         db.exec("INSERT INTO orbex_pcp__linha_producao VALUES (8, 1, 'Linha Oito', 1, 'D')");
         db.exec("INSERT INTO orbex_ven__produto VALUES (10, '1001', 'Picanha', 1), (11, '1002', 'Alcatra', 1)");
-        db.exec("INSERT INTO orbex_pec__destino_abate VALUES (1, 'FMT-A'), (2, 'FMT-B')");
-        db.exec("INSERT INTO orbex_ven__ordem_venda VALUES (500, 'Pedido 500', 1), (501, 'Pedido 501', 2)");
+        db.exec("INSERT INTO orbex_pec__destino_abate (id_destino_abate, formatacao_lote) VALUES (1, 'FMT-A'), (2, 'FMT-B')");
+        db.exec("INSERT INTO orbex_ven__ordem_venda (id_ordem_venda, descricao, id_destino_abate)"
+                " VALUES (500, 'Pedido 500', 1), (501, 'Pedido 501', 2)");
         // PCP table 90 on line 7; product 10 stands on two of its items (two sales orders).
         db.exec("INSERT INTO orbex_pcp__tabela_pcp VALUES (90, 'Tabela 90', " + d(2024, 3, 1) + ", 7)");
         db.exec("INSERT INTO orbex_pcp__tabela_pcp VALUES (91, 'Tabela 91', " + d(2024, 3, 1) + ", 8)");
-        db.exec("INSERT INTO orbex_pcp__item_tabela_pcp VALUES (90, 500, 10), (90, 501, 10), (90, 500, 11), (91, 500, 10)");
+        db.exec("INSERT INTO orbex_pcp__item_tabela_pcp (id_tabela_pcp, id_ordem_venda, sequencial_produto)"
+                " VALUES (90, 500, 10), (90, 501, 10), (90, 500, 11), (91, 500, 10)");
         db.exec("INSERT INTO orbex_pcp__lote_separacao VALUES (300, 1, " + d(2024, 3, 1) + ", 10)");
         db.exec("INSERT INTO orbex_pcp__lote_separacao VALUES (301, 2, " + d(2024, 3, 2) + ", 11)");
         // Samples of lot 300: 1 boxed (weight 9.5), 2 without box, 3 with a box of weight 0,
@@ -39,8 +41,8 @@ protected:
         preEtiqueta(7, 301, 90, 11, 1, day(2024, 3, 2, 11), 20, "S", "NULL");
         // Line 8: must not be listed for line 7.
         preEtiqueta(8, 300, 91, 10, 7, day(2024, 3, 2, 11), 30, "S", "NULL");
-        db.exec("INSERT INTO orbex_pcp__producao_automatica VALUES (1, 900), (3, 901), (7, 902)");
-        db.exec("INSERT INTO orbex_pcp__lote_entrada VALUES (900, 41, 9.5), (901, 42, 0), (902, 43, 21)");
+        db.exec("INSERT INTO orbex_pcp__producao_automatica (id_pre_etiqueta, id_lote_entrada) VALUES (1, 900), (3, 901), (7, 902)");
+        db.exec("INSERT INTO orbex_pcp__lote_entrada (id_lote_entrada, numero_caixa, peso) VALUES (900, 41, 9.5), (901, 42, 0), (902, 43, 21)");
     }
 
     static std::string d(int y, int m, int dd, int h = 0, int mi = 0, int s = 0)

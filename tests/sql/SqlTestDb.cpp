@@ -1,70 +1,12 @@
 #include "tests/sql/SqlTestDb.h"
 
+#include "server/Database.h"
 #include "server/OracleError.h"
 #include "server/sql/OracleValues.h"
 
 namespace orbex::server::sql::test {
 
 using CT = ColumnType;
-
-TestCatalog::TestCatalog()
-{
-    m_tables = {
-        {"dual", {{"dummy", CT::Text}}},
-        {"orbex.orbex_session", {{"name", CT::Text}, {"c_value", CT::Text}, {"n_value", CT::Number}}},
-        {"orbex_fis.empresa", {{"codigo_empresa", CT::Integer}, {"razao_social", CT::Text}, {"logotipo", CT::Blob}}},
-        {"orbex_fis.inconsistencia_contabilizacao",
-         {{"codigo_empresa", CT::Integer}, {"data", CT::Date}, {"chave", CT::Text}, {"especie", CT::Text},
-          {"documento", CT::Text}, {"descricao_erro", CT::Text}}},
-        {"orbex_pcp.linha_producao",
-         {{"id_linha_producao", CT::Integer}, {"codigo_empresa", CT::Integer}, {"descricao", CT::Text},
-          {"ativa", CT::Integer}, {"tipo_processo", CT::Text}}},
-        {"orbex_pcp.tabela_pcp",
-         {{"id_tabela_pcp", CT::Integer}, {"descricao", CT::Text}, {"data_programacao", CT::Date},
-          {"id_linha_producao", CT::Integer}}},
-        {"orbex_pcp.item_tabela_pcp",
-         {{"id_tabela_pcp", CT::Integer}, {"id_ordem_venda", CT::Integer}, {"sequencial_produto", CT::Integer}}},
-        {"orbex_pcp.pre_etiqueta",
-         {{"id_pre_etiqueta", CT::Integer}, {"id_lote_separacao", CT::Integer}, {"id_tabela_pcp", CT::Integer},
-          {"sequencial_produto", CT::Integer}, {"sequencia_etiqueta", CT::Integer}, {"data_criacao", CT::Date},
-          {"usuario_criacao", CT::Text}, {"peso_liquido", CT::Number}, {"amostra", CT::Text},
-          {"data_coleta_amostra", CT::Date}, {"usuario_coleta_amostra", CT::Text}}},
-        {"orbex_pcp.lote_separacao",
-         {{"id_lote_separacao", CT::Integer}, {"sequencia_lote", CT::Integer}, {"data_lote", CT::Date},
-          {"sequencial_produto", CT::Integer}}},
-        {"orbex_pcp.producao_automatica", {{"id_pre_etiqueta", CT::Integer}, {"id_lote_entrada", CT::Integer}}},
-        {"orbex_pcp.lote_entrada", {{"id_lote_entrada", CT::Integer}, {"numero_caixa", CT::Integer}, {"peso", CT::Number}}},
-        {"orbex_ven.produto",
-         {{"sequencial_produto", CT::Integer}, {"codigo_produto", CT::Text}, {"descricao", CT::Text},
-          {"utiliza_pre_pesagem", CT::Integer}}},
-        {"orbex_ven.ordem_venda", {{"id_ordem_venda", CT::Integer}, {"descricao", CT::Text}, {"id_destino_abate", CT::Integer}}},
-        {"orbex_pec.destino_abate", {{"id_destino_abate", CT::Integer}, {"formatacao_lote", CT::Text}}},
-    };
-    m_functions = {"ORBEX.PKG_ORBEX.GET_EMPRESA", "ORBEX.PERMISSAO_EMPRESA", "ORBEX.PKG_ERRO.MENSAGEM_ERRO",
-                   "ORBEX_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE"};
-    m_procedures = {"ORBEX.PKG_ORBEX.SET_EMPRESA", "ORBEX.SET_NLS_PARAMETERS",
-                    "ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA",
-                    "ORBEX_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"};
-}
-
-bool TestCatalog::hasTable(const std::string& n) const { return m_tables.count(n) != 0; }
-
-std::vector<std::pair<std::string, ColumnType>> TestCatalog::columns(const std::string& n) const
-{
-    auto it = m_tables.find(n);
-    return it == m_tables.end() ? std::vector<std::pair<std::string, ColumnType>>{} : it->second;
-}
-
-std::string TestCatalog::storageName(const std::string& n) const
-{
-    std::string out;
-    for (char c : n)
-        out += c == '.' ? std::string("__") : std::string(1, c);
-    return out;
-}
-
-bool TestCatalog::hasFunction(const std::string& r) const { return m_functions.count(r) != 0; }
-bool TestCatalog::hasProcedure(const std::string& r) const { return m_procedures.count(r) != 0; }
 
 double day(int year, int month, int dayOfMonth, int hour, int minute, int second)
 {
@@ -142,18 +84,10 @@ TestDb::TestDb()
     sqlite3_create_function(m_db, "orbex__pkg_erro__mensagem_erro", 1, SQLITE_UTF8, nullptr, mensagem, nullptr, nullptr);
     sqlite3_create_function(m_db, "orbex_pcp__pkg_lote_separacao__etiqueta_lote", 4, SQLITE_UTF8, nullptr,
                             etiquetaLote, nullptr, nullptr);
-    for (const auto& [name, cols] : m_catalog.m_tables) {
-        std::string ddl = "CREATE TABLE \"" + m_catalog.storageName(name) + "\" (";
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            const char* type = cols[i].second == CT::Integer ? "INTEGER"
-                               : cols[i].second == CT::Text  ? "TEXT"
-                               : cols[i].second == CT::Blob  ? "BLOB"
-                                                             : "REAL";
-            ddl += (i ? ", " : "") + cols[i].first + " " + type;
-        }
-        exec(ddl + ")");
-    }
-    exec("INSERT INTO dual VALUES ('X')");
+    // The tables come from the product's schema, never from a copy kept here.
+    server::execScript(m_db, server::schemaScript("orbex.sql"));
+    server::execScript(m_db, server::schemaScript("session.sql"));
+    m_catalog = std::make_unique<SchemaCatalog>(m_db);
 }
 
 TestDb::~TestDb() { sqlite3_close(m_db); }
@@ -190,7 +124,7 @@ void TestDb::bindAll(sqlite3_stmt* stmt, const std::vector<std::string>& names,
 
 Result TestDb::run(const std::string& oracle, const std::map<std::string, Value>& binds)
 {
-    const Translation t = translate(oracle, m_catalog);
+    const Translation t = translate(oracle, *m_catalog);
     Result r;
     auto runOne = [&](const std::string& sql, const std::vector<std::string>& names, bool collect) {
         sqlite3_stmt* stmt = nullptr;

@@ -3,11 +3,12 @@
 #include <sqlite3.h>
 
 #include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "server/SchemaCatalog.h"
 #include "server/sql/Functions.h"
 #include "server/sql/Translator.h"
 
@@ -20,24 +21,6 @@ struct Date
 };
 using Value = std::variant<std::monostate, double, std::string, Date>;
 
-// The Orbex tables the module reads, stored as "<schema>__<table>" in an in-memory SQLite
-// database, with the server routines as small stand-ins: enough to run the dialect's
-// statements for real.
-class TestCatalog : public Catalog
-{
-public:
-    TestCatalog();
-    bool hasTable(const std::string& oracleName) const override;
-    std::vector<std::pair<std::string, ColumnType>> columns(const std::string& oracleName) const override;
-    std::string storageName(const std::string& oracleName) const override;
-    bool hasFunction(const std::string& routineName) const override;
-    bool hasProcedure(const std::string& routineName) const override;
-
-    std::map<std::string, std::vector<std::pair<std::string, ColumnType>>> m_tables;
-    std::set<std::string> m_functions;
-    std::set<std::string> m_procedures;
-};
-
 struct Result
 {
     std::vector<std::string> names;
@@ -47,6 +30,9 @@ struct Result
     std::vector<std::string> calls;             // block steps that called a routine
 };
 
+// An in-memory database built from the server's own schema scripts (the stored tables and a
+// session's TEMP tables), its catalog read back as a session reads it, and the server routines
+// as small stand-ins: enough to run the dialect's statements for real.
 class TestDb
 {
 public:
@@ -61,7 +47,7 @@ public:
     Result run(const std::string& oracle, const std::map<std::string, Value>& binds = {});
 
     sqlite3* db() const { return m_db; }
-    TestCatalog& catalog() { return m_catalog; }
+    const Catalog& catalog() const { return *m_catalog; }
 
     std::string m_dateFormat = "DD/MM/YYYY";
     double m_now;
@@ -72,7 +58,7 @@ private:
     void bindAll(sqlite3_stmt* stmt, const std::vector<std::string>& names,
                  const std::map<std::string, Value>& binds);
     sqlite3* m_db = nullptr;
-    TestCatalog m_catalog;
+    std::unique_ptr<SchemaCatalog> m_catalog;
 };
 
 // A date value: days since 30/12/1899 for a calendar date and time.
