@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 #include "server/sql/Lexer.h"
 #include "server/sql/Parser.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "server/OracleDate.h"
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 #include "server/Session.h"
 #include "tests/server/Fixture.h"
 #include "tests/support/TempDir.h"

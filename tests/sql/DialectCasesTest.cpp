@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 #include "tests/sql/SqlTestDb.h"
 
 namespace orbex::server::sql::test {

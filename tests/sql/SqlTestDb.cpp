@@ -1,6 +1,6 @@
 #include "tests/sql/SqlTestDb.h"
 
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 #include "server/sql/OracleValues.h"
 
 namespace orbex::server::sql::test {
