@@ -1,5 +1,7 @@
 #include "server/sql/BuiltinFunctions.h"
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include "server/sql/Ascii.h"
@@ -66,7 +68,7 @@ private:
     const std::vector<Out>& m_args;
 };
 
-using Handler = Out (*)(const Args&);
+using Handler = std::function<Out(const Args&)>;
 
 // ---------------------------------------------------------------- NULL handling
 
@@ -159,75 +161,17 @@ Out decode(const Args& a)
 
 // ---------------------------------------------------------------- text
 
-Out pad(const Args& a) // LPAD, RPAD
-{
-    a.need(2, 3);
-    return a.make(a.sqlName() + "(" + a.text(0) + ", " + a.num(1) + a.moreText(2) + ")",
-                  ColumnType::Text);
-}
-
-Out substr(const Args& a)
-{
-    a.need(2, 3);
-    return a.make("ora_substr(" + a.text(0) + ", " + a.num(1) + a.moreNum(2) + ")",
-                  ColumnType::Text);
-}
-
 Out trim(const Args& a)
 {
     a.need(1, 1);
     return a.make("ora_trim1(" + a.text(0) + ", ' ')", ColumnType::Text);
 }
 
-Out sideTrim(const Args& a) // LTRIM, RTRIM
+Out sideTrim(const Args& a) // LTRIM, RTRIM: the set defaults to a blank
 {
     a.need(1, 2);
     return a.make(a.sqlName() + "(" + a.text(0) + ", " + (a.size() > 1 ? a.text(1) : "' '") + ")",
                   ColumnType::Text);
-}
-
-Out textOfText(const Args& a) // UPPER, LOWER, INITCAP
-{
-    a.need(1, 1);
-    return a.make(a.sqlName() + "(" + a.text(0) + ")", ColumnType::Text);
-}
-
-Out length(const Args& a)
-{
-    a.need(1, 1);
-    return a.make("ora_length(" + a.text(0) + ")", ColumnType::Number);
-}
-
-Out instr(const Args& a)
-{
-    a.need(2, 4);
-    return a.make("ora_instr(" + a.text(0) + ", " + a.text(1) + a.moreNum(2) + a.moreNum(3) + ")",
-                  ColumnType::Number);
-}
-
-Out replace(const Args& a)
-{
-    a.need(2, 3);
-    return a.make("ora_replace(" + a.text(0) + ", " + a.text(1) + a.moreText(2) + ")",
-                  ColumnType::Text);
-}
-
-Out concat(const Args& a)
-{
-    a.need(2, 2);
-    return a.make("ora_concat(" + a.text(0) + ", " + a.text(1) + ")", ColumnType::Text);
-}
-
-Out chr(const Args& a)
-{
-    a.need(1, 1);
-    return a.make("ora_chr(" + a.num(0) + ")", ColumnType::Text);
-}
-
-Out ascii(const Args& a)
-{
-    a.need(1, 1);
-    return a.make("ora_ascii(" + a.text(0) + ")", ColumnType::Number);
 }
 
 // ---------------------------------------------------------------- conversions
@@ -250,12 +194,6 @@ Out toChar(const Args& a)
     if (c == Cls::Number || c == Cls::Text)
         return a.make("ora_to_char_number(" + a.num(0) + ", " + a.text(1) + ")", ColumnType::Text);
     return a.make("ora_to_char(" + a[0].sql + ", " + a.text(1) + ")", ColumnType::Text);
-}
-
-Out toDate(const Args& a)
-{
-    a.need(1, 2);
-    return a.make("ora_to_date(" + a.text(0) + a.moreText(1) + ")", ColumnType::Date);
 }
 
 Out toNumber(const Args& a)
@@ -283,18 +221,6 @@ Out truncOrRound(const Args& a) // TRUNC, ROUND: of a date or of a number
                   ColumnType::Unknown);
 }
 
-Out numberOfNumber(const Args& a) // ABS, FLOOR, CEIL, SIGN, SQRT, EXP, LN
-{
-    a.need(1, 1);
-    return a.make(a.sqlName() + "(" + a.num(0) + ")", ColumnType::Number);
-}
-
-Out numberOfTwo(const Args& a) // MOD, POWER
-{
-    a.need(2, 2);
-    return a.make(a.sqlName() + "(" + a.num(0) + ", " + a.num(1) + ")", ColumnType::Number);
-}
-
 Out greatestOrLeast(const Args& a) // GREATEST, LEAST: as the type of the first argument
 {
     a.atLeast(1);
@@ -304,67 +230,76 @@ Out greatestOrLeast(const Args& a) // GREATEST, LEAST: as the type of the first 
     return a.make(a.sqlName() + "(" + mode + ", " + a.listAs(type) + ")", type);
 }
 
-Out addMonths(const Args& a)
+// A function whose arguments convert one by one and whose SQLite function takes them as
+// they stand. The signature says how each converts: 't' text, 'n' number, 'd' date; those
+// after '?' may be left out ("tn?t": LPAD(text, number [, text])).
+Handler plain(const char* sqlName, std::string_view signature, ColumnType result)
 {
-    a.need(2, 2);
-    return a.make("ora_add_months(" + asDate(a[0]) + ", " + a.num(1) + ")", ColumnType::Date);
-}
-
-Out lastDay(const Args& a)
-{
-    a.need(1, 1);
-    return a.make("ora_last_day(" + asDate(a[0]) + ")", ColumnType::Date);
-}
-
-Out monthsBetween(const Args& a)
-{
-    a.need(2, 2);
-    return a.make("ora_months_between(" + asDate(a[0]) + ", " + asDate(a[1]) + ")",
-                  ColumnType::Number);
+    std::string kinds(signature);
+    const std::size_t required = std::min(kinds.find('?'), kinds.size());
+    std::erase(kinds, '?');
+    return [sqlName, kinds, required, result](const Args& a) {
+        a.need(required, kinds.size());
+        // From the last argument to the first: of two arguments of a wrong type, the last
+        // one is the one ORA-00932 names, as it always was.
+        std::string list;
+        for (std::size_t i = a.size(); i-- > 0;) {
+            const char kind = kinds[i];
+            list = (kind == 't' ? a.text(i) : kind == 'n' ? a.num(i) : asDate(a[i]))
+                   + (list.empty() ? "" : ", ") + list;
+        }
+        return a.make(std::string(sqlName) + "(" + list + ")", result);
+    };
 }
 
 const std::unordered_map<std::string, Handler>& handlers()
 {
+    using enum ColumnType;
     static const std::unordered_map<std::string, Handler> table = {
+        // NULL handling
         {"NVL", nvl},
         {"NVL2", nvl2},
         {"COALESCE", coalesce},
         {"NULLIF", nullif},
         {"DECODE", decode},
-        {"LPAD", pad},
-        {"RPAD", pad},
-        {"SUBSTR", substr},
+        // text
+        {"LPAD", plain("ora_lpad", "tn?t", Text)},
+        {"RPAD", plain("ora_rpad", "tn?t", Text)},
+        {"SUBSTR", plain("ora_substr", "tn?n", Text)},
+        {"INSTR", plain("ora_instr", "tt?nn", Number)},
+        {"REPLACE", plain("ora_replace", "tt?t", Text)},
+        {"CONCAT", plain("ora_concat", "tt", Text)},
+        {"UPPER", plain("ora_upper", "t", Text)},
+        {"LOWER", plain("ora_lower", "t", Text)},
+        {"INITCAP", plain("ora_initcap", "t", Text)},
+        {"LENGTH", plain("ora_length", "t", Number)},
+        {"CHR", plain("ora_chr", "n", Text)},
+        {"ASCII", plain("ora_ascii", "t", Number)},
         {"TRIM", trim},
         {"LTRIM", sideTrim},
         {"RTRIM", sideTrim},
-        {"UPPER", textOfText},
-        {"LOWER", textOfText},
-        {"INITCAP", textOfText},
-        {"LENGTH", length},
-        {"INSTR", instr},
-        {"REPLACE", replace},
-        {"CONCAT", concat},
-        {"CHR", chr},
-        {"ASCII", ascii},
+        // conversions
         {"TO_CHAR", toChar},
-        {"TO_DATE", toDate},
+        {"TO_DATE", plain("ora_to_date", "t?t", Date)},
         {"TO_NUMBER", toNumber},
-        {"TRUNC", truncOrRound},
-        {"ROUND", truncOrRound},
-        {"ABS", numberOfNumber},
-        {"FLOOR", numberOfNumber},
-        {"CEIL", numberOfNumber},
-        {"SIGN", numberOfNumber},
-        {"SQRT", numberOfNumber},
-        {"EXP", numberOfNumber},
-        {"LN", numberOfNumber},
-        {"MOD", numberOfTwo},
-        {"POWER", numberOfTwo},
+        // numbers
+        {"ABS", plain("ora_abs", "n", Number)},
+        {"FLOOR", plain("ora_floor", "n", Number)},
+        {"CEIL", plain("ora_ceil", "n", Number)},
+        {"SIGN", plain("ora_sign", "n", Number)},
+        {"SQRT", plain("ora_sqrt", "n", Number)},
+        {"EXP", plain("ora_exp", "n", Number)},
+        {"LN", plain("ora_ln", "n", Number)},
+        {"MOD", plain("ora_mod", "nn", Number)},
+        {"POWER", plain("ora_power", "nn", Number)},
         {"GREATEST", greatestOrLeast},
         {"LEAST", greatestOrLeast},
-        {"ADD_MONTHS", addMonths},
-        {"LAST_DAY", lastDay},
-        {"MONTHS_BETWEEN", monthsBetween},
+        // dates (and numbers)
+        {"TRUNC", truncOrRound},
+        {"ROUND", truncOrRound},
+        {"ADD_MONTHS", plain("ora_add_months", "dn", Date)},
+        {"LAST_DAY", plain("ora_last_day", "d", Date)},
+        {"MONTHS_BETWEEN", plain("ora_months_between", "dd", Number)},
     };
     return table;
 }
