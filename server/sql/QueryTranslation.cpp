@@ -65,6 +65,30 @@ int compoundOrderPosition(const Expr& e, const std::vector<Col>& cols)
     invalidIdentifier(e.parts);
 }
 
+// An ORDER BY item that names a select-list position or output alias: the position;
+// empty for an expression.
+std::string selectListTerm(const Expr& e, const std::vector<Col>& outputs)
+{
+    if (e.kind == Expr::Kind::Number) {
+        const bool whole = e.text.find_first_not_of("0123456789") == std::string::npos;
+        const long position = whole && e.text.size() < 10 ? std::atol(e.text.c_str()) : 0;
+        if (position < 1 || std::size_t(position) > outputs.size())
+            notASelectListNumber();
+        return std::to_string(position);
+    }
+    if (e.kind != Expr::Kind::Name || e.parts.size() != 1 || e.outerJoin)
+        return {};
+    int found = 0;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (outputs[i].name != e.parts[0].text)
+            continue;
+        if (found)
+            throw OracleError(960, "ambiguous column naming in select list");
+        found = int(i + 1);
+    }
+    return found ? std::to_string(found) : std::string();
+}
+
 // Whether a star's qualifier ("t.*", "schema.t.*") names the source.
 bool starMatches(const std::vector<NamePart>& qualifier, const Source& s)
 {
@@ -383,25 +407,7 @@ std::string Translator::orderBy(const std::vector<OrderItem>& items,
     std::string sql;
     for (const OrderItem& item : items) {
         const Expr& e = *item.expr;
-        std::string term;
-        if (e.kind == Expr::Kind::Number) {
-            const bool whole = e.text.find_first_not_of("0123456789") == std::string::npos;
-            const long position = whole && e.text.size() < 10 ? std::atol(e.text.c_str()) : 0;
-            if (position < 1 || std::size_t(position) > outputs.size())
-                notASelectListNumber();
-            term = std::to_string(position);
-        } else if (e.kind == Expr::Kind::Name && e.parts.size() == 1 && !e.outerJoin) {
-            int found = 0;
-            for (std::size_t i = 0; i < outputs.size(); ++i) {
-                if (outputs[i].name == e.parts[0].text) {
-                    if (found)
-                        throw OracleError(960, "ambiguous column naming in select list");
-                    found = int(i + 1);
-                }
-            }
-            if (found)
-                term = std::to_string(found);
-        }
+        std::string term = selectListTerm(e, outputs);
         if (term.empty()) {
             Ctx ctx;
             ctx.scope = scope;
