@@ -1,20 +1,5 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
-
-namespace orbex::server {
-
-// A failure in the server's own form: what() is "ORA-NNNNN: text", as Oracle words it
-// (for example "ORA-00942: table or view does not exist").
-class OracleError : public std::runtime_error
-{
-public:
-    OracleError(int code, const std::string& text);
-    int code() const { return m_code; }
-
-private:
-    int m_code;
-};
-
-} // namespace orbex::server
+// The error type lives with the SQL library, the lowest layer that raises it; the layers
+// above keep naming it through this header.
+#include "server/sql/OracleError.h"

@@ -11,19 +11,13 @@
 #include "server/SchemaCatalog.h"
 #include "server/SessionImpl.h"
 #include "server/SqliteError.h"
+#include "server/sql/Ascii.h"
 
 namespace orbex::server {
 
 namespace {
 
 using Kind = sql::Translation::Kind;
-
-std::string upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string numberText(double value)
 {
@@ -105,9 +99,9 @@ OracleStatement::Prepared OracleStatement::prepareText(const std::string& sqlite
     prepared.slotParam.assign(static_cast<std::size_t>(slots), -1);
     const std::vector<std::string>& names = m_translation->paramNames;
     for (int slot = 0; slot < slots && slot < static_cast<int>(binds.size()); ++slot) {
-        const std::string name = upper(binds[static_cast<std::size_t>(slot)]);
+        const std::string name = sql::asciiUpper(binds[static_cast<std::size_t>(slot)]);
         for (std::size_t p = 0; p < names.size(); ++p)
-            if (upper(names[p]) == name)
+            if (sql::asciiUpper(names[p]) == name)
                 prepared.slotParam[static_cast<std::size_t>(slot)] = static_cast<int>(p);
     }
     return prepared;
@@ -268,30 +262,8 @@ void OracleStatement::runBlock()
                         sqlite3_reset(prepared.stmt);
                         throw error;
                     }
-                    for (int c = 0; c < sqlite3_column_count(prepared.stmt); ++c) {
-                        RoutineValue v;
-                        sqlite3_value* value = sqlite3_column_value(prepared.stmt, c);
-                        switch (sqlite3_value_type(value)) {
-                        case SQLITE_INTEGER:
-                            v.kind = RoutineValue::Kind::Integer;
-                            v.integer = sqlite3_value_int64(value);
-                            break;
-                        case SQLITE_FLOAT:
-                            v.kind = RoutineValue::Kind::Real;
-                            v.real = sqlite3_value_double(value);
-                            break;
-                        case SQLITE_TEXT:
-                        case SQLITE_BLOB:
-                            v.text.assign(static_cast<const char*>(sqlite3_value_blob(value)),
-                                          static_cast<std::size_t>(sqlite3_value_bytes(value)));
-                            v.kind = v.text.empty() ? RoutineValue::Kind::Null
-                                                    : RoutineValue::Kind::Text;
-                            break;
-                        default:
-                            break;
-                        }
-                        args.push_back(std::move(v));
-                    }
+                    for (int c = 0; c < sqlite3_column_count(prepared.stmt); ++c)
+                        args.push_back(RoutineValue::of(sqlite3_column_value(prepared.stmt, c)));
                     sqlite3_reset(prepared.stmt);
                 }
                 m_session.callProcedure(step.routine, args);
@@ -395,7 +367,7 @@ std::string OracleStatement::columnName(int index) const
         return {};
     if (index < static_cast<int>(m_translation->columnNames.size()))
         return m_translation->columnNames[static_cast<std::size_t>(index)];
-    return upper(sqlite3_column_name(m_main.stmt, index));
+    return sql::asciiUpper(sqlite3_column_name(m_main.stmt, index));
 }
 
 ColumnType OracleStatement::columnType(int index) const

@@ -5,23 +5,11 @@
 
 #include <sqlite3.h>
 
+#include "server/sql/Ascii.h"
+
 namespace orbex::server {
 
 namespace {
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::vector<std::pair<std::string, ColumnType>> readColumns(sqlite3* db, const std::string& schema,
                                                             const std::string& table)
@@ -36,7 +24,7 @@ std::vector<std::pair<std::string, ColumnType>> readColumns(sqlite3* db, const s
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         const char* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-        columns.emplace_back(lower(name ? name : ""),
+        columns.emplace_back(sql::asciiLower(name ? name : ""),
                              SchemaCatalog::typeOfDeclared(type ? type : ""));
     }
     sqlite3_finalize(stmt);
@@ -76,7 +64,7 @@ const std::set<std::string>& SchemaCatalog::procedureNames()
 
 ColumnType SchemaCatalog::typeOfDeclared(const std::string& declared)
 {
-    const std::string type = upper(declared);
+    const std::string type = sql::asciiUpper(declared);
     auto startsWith = [&](const char* prefix) { return type.rfind(prefix, 0) == 0; };
     if (startsWith("INT"))
         return ColumnType::Integer;
@@ -104,16 +92,16 @@ SchemaCatalog::SchemaCatalog(sqlite3* db)
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const std::string storage = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
             std::string oracleName;
-            if (lower(storage) == "dual") {
+            if (sql::asciiLower(storage) == "dual") {
                 oracleName = "dual";
             } else {
                 const std::size_t split = storage.find("__");
                 if (split == std::string::npos)
                     continue;
-                const std::string owner = lower(storage.substr(0, split));
+                const std::string owner = sql::asciiLower(storage.substr(0, split));
                 if (!oracleSchemas().count(owner))
                     continue;
-                oracleName = owner + "." + lower(storage.substr(split + 2));
+                oracleName = owner + "." + sql::asciiLower(storage.substr(split + 2));
             }
             // A session's TEMP table hides a stored one of the same name, as in SQLite.
             if (m_tables.count(oracleName) && std::string(schema) == "main")
@@ -128,7 +116,7 @@ SchemaCatalog::SchemaCatalog(sqlite3* db)
 
 const SchemaCatalog::Table* SchemaCatalog::find(const std::string& oracleName) const
 {
-    const auto it = m_tables.find(lower(oracleName));
+    const auto it = m_tables.find(sql::asciiLower(oracleName));
     return it == m_tables.end() ? nullptr : &it->second;
 }
 
@@ -151,12 +139,12 @@ std::string SchemaCatalog::storageName(const std::string& oracleName) const
 
 bool SchemaCatalog::hasFunction(const std::string& routineName) const
 {
-    return functionNames().count(upper(routineName)) != 0;
+    return functionNames().count(sql::asciiUpper(routineName)) != 0;
 }
 
 bool SchemaCatalog::hasProcedure(const std::string& routineName) const
 {
-    return procedureNames().count(upper(routineName)) != 0;
+    return procedureNames().count(sql::asciiUpper(routineName)) != 0;
 }
 
 std::vector<std::string> SchemaCatalog::tableNames() const

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "server/sql/Ascii.h"
+
 namespace orbex::server {
 
 namespace {
@@ -28,7 +30,7 @@ std::string upperWord(const std::string& s, std::size_t& i)
         ++i;
     std::string word;
     while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_'))
-        word += static_cast<char>(std::toupper(static_cast<unsigned char>(s[i++])));
+        word += sql::asciiUpper(s[i++]);
     return word;
 }
 

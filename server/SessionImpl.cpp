@@ -13,49 +13,13 @@
 #include "server/PasswordHash.h"
 #include "server/Routines.h"
 #include "server/SqliteError.h"
+#include "server/sql/Ascii.h"
 
 namespace orbex::server {
 
 namespace {
 
 constexpr std::size_t kMaxCachedTranslations = 2000;
-
-std::string upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-RoutineValue valueOf(sqlite3_value* value)
-{
-    RoutineValue v;
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-        v.kind = RoutineValue::Kind::Integer;
-        v.integer = sqlite3_value_int64(value);
-        break;
-    case SQLITE_FLOAT:
-        v.kind = RoutineValue::Kind::Real;
-        v.real = sqlite3_value_double(value);
-        break;
-    case SQLITE_TEXT: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        v.text.assign(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
-        // '' is NULL, as on Oracle.
-        v.kind = v.text.empty() ? RoutineValue::Kind::Null : RoutineValue::Kind::Text;
-        break;
-    }
-    case SQLITE_BLOB:
-        v.kind = RoutineValue::Kind::Blob;
-        v.text.assign(static_cast<const char*>(sqlite3_value_blob(value)),
-                      static_cast<std::size_t>(sqlite3_value_bytes(value)));
-        break;
-    default:
-        break;
-    }
-    return v;
-}
 
 void resultNumber(sqlite3_context* ctx, std::optional<double> number)
 {
@@ -93,6 +57,36 @@ SessionImpl* sessionOf(sqlite3_context* ctx)
 
 } // namespace
 
+RoutineValue RoutineValue::of(sqlite3_value* value)
+{
+    RoutineValue v;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        v.kind = RoutineValue::Kind::Integer;
+        v.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        v.kind = RoutineValue::Kind::Real;
+        v.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        v.text.assign(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        // '' is NULL, as on Oracle.
+        v.kind = v.text.empty() ? RoutineValue::Kind::Null : RoutineValue::Kind::Text;
+        break;
+    }
+    case SQLITE_BLOB:
+        v.kind = RoutineValue::Kind::Blob;
+        v.text.assign(static_cast<const char*>(sqlite3_value_blob(value)),
+                      static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
 std::optional<double> RoutineValue::asNumber() const
 {
     switch (kind) {
@@ -126,7 +120,7 @@ std::optional<std::string> RoutineValue::asText() const
 }
 
 SessionImpl::SessionImpl(sqlite3* db, const SessionOptions& options)
-    : m_db(db), m_user(upper(options.user)), m_clockShiftHours(options.clockShiftHours)
+    : m_db(db), m_user(sql::asciiUpper(options.user)), m_clockShiftHours(options.clockShiftHours)
 {
     if (m_clockShiftHours == 0) {
         if (const char* shift = std::getenv("ORBEX_SYSDATE_SHIFT_HOURS")) {
@@ -205,7 +199,7 @@ sqlite3_stmt* SessionImpl::cached(const char* sql)
 void SessionImpl::setRole(const std::string& roleName, const std::string& password,
                           bool identified)
 {
-    const std::string role = upper(roleName);
+    const std::string role = sql::asciiUpper(roleName);
     if (role != "ORBEX_USER")
         throw OracleError(1919, "role '" + role + "' does not exist");
     const std::optional<std::string> hash = rolePasswordHash(m_db);
@@ -217,7 +211,7 @@ void SessionImpl::setRole(const std::string& roleName, const std::string& passwo
 
 void SessionImpl::callProcedure(const std::string& routine, const std::vector<RoutineValue>& args)
 {
-    const std::string name = upper(routine);
+    const std::string name = sql::asciiUpper(routine);
     auto expectArgs = [&](std::size_t count) {
         if (args.size() != count)
             throw OracleError(6550, "wrong number or types of arguments in call to '"
@@ -366,18 +360,18 @@ void SessionImpl::registerRoutines()
     });
     add("ORBEX.PERMISSAO_EMPRESA", 1, 0, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         guarded(ctx, [&] {
-            sqlite3_result_int(ctx, sessionOf(ctx)->permissaoEmpresa(valueOf(argv[0]).asNumber()));
+            sqlite3_result_int(ctx, sessionOf(ctx)->permissaoEmpresa(RoutineValue::of(argv[0]).asNumber()));
         });
     });
     add("ORBEX.PKG_ERRO.MENSAGEM_ERRO", 1, 0, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         guarded(ctx, [&] {
-            resultText(ctx, sessionOf(ctx)->mensagemErro(valueOf(argv[0]).asText()));
+            resultText(ctx, sessionOf(ctx)->mensagemErro(RoutineValue::of(argv[0]).asText()));
         });
     });
     add("ORBEX_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE", 4, SQLITE_DETERMINISTIC,
         [](sqlite3_context* ctx, int, sqlite3_value** argv) {
             guarded(ctx, [&] {
-                const RoutineValue date = valueOf(argv[0]);
+                const RoutineValue date = RoutineValue::of(argv[0]);
                 std::optional<double> days;
                 if (date.kind == RoutineValue::Kind::Text) {
                     days = parseDateTime(date.text);
@@ -387,9 +381,9 @@ void SessionImpl::registerRoutines()
                 } else {
                     days = date.asNumber();
                 }
-                resultText(ctx, etiquetaLote(days, valueOf(argv[1]).asText(),
-                                             valueOf(argv[2]).asNumber(),
-                                             valueOf(argv[3]).asText()));
+                resultText(ctx, etiquetaLote(days, RoutineValue::of(argv[1]).asText(),
+                                             RoutineValue::of(argv[2]).asNumber(),
+                                             RoutineValue::of(argv[3]).asText()));
             });
         });
 }

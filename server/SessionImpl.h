@@ -27,6 +27,10 @@ struct RoutineValue
     double real = 0;
     std::string text;
 
+    // A SQLite value as a routine sees it: text keeps its bytes and '' is NULL, as on Oracle;
+    // a BLOB stays a BLOB (its bytes in text), whatever its length.
+    static RoutineValue of(sqlite3_value* value);
+
     bool isNull() const { return kind == Kind::Null; }
     std::optional<double> asNumber() const; // nothing for NULL; throws ORA-01722 for bad text
     std::optional<std::string> asText() const;

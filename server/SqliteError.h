@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 
 struct sqlite3;
 

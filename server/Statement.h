@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace orbex::server {
+#include "server/sql/ColumnType.h"
 
-enum class ColumnType { Unknown, Integer, Number, Text, Date, Blob };
+namespace orbex::server {
 
 // A prepared Oracle-dialect statement of one session. Parameters are the statement's
 // distinct bind names (":name" or ":1"), upper-cased, in order of first appearance; a name

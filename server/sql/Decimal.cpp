@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 
 namespace orbex::server::sql {
 

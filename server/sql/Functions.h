@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 
 struct sqlite3;
 

@@ -1,24 +1,9 @@
 #include "server/sql/Lexer.h"
 
-#include "server/OracleError.h"
+#include "server/sql/Ascii.h"
+#include "server/sql/OracleError.h"
 
 namespace orbex::server::sql {
-
-std::string asciiUpper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return text;
-}
-
-std::string asciiLower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return text;
-}
 
 namespace {
 

@@ -24,8 +24,4 @@ struct Token
 // quoted identifier and for characters the dialect does not know.
 std::vector<Token> tokenize(const std::string& sql);
 
-// ASCII upper case; Oracle folds unquoted names and keywords this way.
-std::string asciiUpper(std::string text);
-std::string asciiLower(std::string text);
-
 } // namespace orbex::server::sql

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
+#include "server/sql/Ascii.h"
 #include "server/sql/Decimal.h"
 
 namespace orbex::server::sql {
@@ -206,10 +207,7 @@ bool startsWithNoCase(std::string_view s, std::size_t at, const char* word)
     for (; word[i]; ++i) {
         if (at + i >= s.size())
             return false;
-        char c = s[at + i];
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
-        if (c != word[i])
+        if (asciiUpper(s[at + i]) != word[i])
             return false;
     }
     return true;
@@ -280,8 +278,7 @@ std::string styled(const std::string& upperName, int style)
     std::string s = upperName;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (style == 2 || (style == 1 && i > 0))
-            if (s[i] >= 'A' && s[i] <= 'Z')
-                s[i] = char(s[i] + 32);
+            s[i] = asciiLower(s[i]);
     }
     return s;
 }
@@ -563,9 +560,7 @@ namespace {
 
 std::string unitOf(std::string_view unit)
 {
-    std::string u;
-    for (char c : unit)
-        u += (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    const std::string u = asciiUpper(unit);
     if (u == "DD" || u == "DDD" || u == "J")
         return "DD";
     if (u == "MM" || u == "MON" || u == "MONTH" || u == "RM")
@@ -652,9 +647,7 @@ bool isNumberFormat(std::string_view format)
 {
     bool digit = false;
     for (std::size_t i = 0; i < format.size(); ++i) {
-        char c = format[i];
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 32);
+        const char c = asciiUpper(format[i]);
         if (c == '9' || c == '0') {
             digit = true;
             continue;
@@ -675,9 +668,7 @@ std::string formatNumber(double value, std::string_view format)
 {
     if (!isNumberFormat(format))
         throw OracleError(1481, "invalid number format model");
-    std::string f;
-    for (char c : format)
-        f += (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    std::string f = asciiUpper(format);
     bool fm = false, leadingS = false, trailingS = false, trailingMI = false, dollar = false;
     if (f.rfind("FM", 0) == 0) {
         fm = true;
@@ -848,8 +839,8 @@ void encode(std::string& out, std::uint32_t cp)
 
 std::uint32_t toUpper(std::uint32_t c)
 {
-    if (c >= 'a' && c <= 'z')
-        return c - 32;
+    if (c < 0x80)
+        return std::uint32_t(asciiUpper(char(c)));
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
         return c - 0x20;
     if (c == 0xFF)
@@ -863,8 +854,8 @@ std::uint32_t toUpper(std::uint32_t c)
 
 std::uint32_t toLower(std::uint32_t c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return c + 32;
+    if (c < 0x80)
+        return std::uint32_t(asciiLower(char(c)));
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
         return c + 0x20;
     if (c == 0x178)

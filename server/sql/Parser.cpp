@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 #include "server/sql/Lexer.h"
 
 namespace orbex::server::sql {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "server/Statement.h"
+#include "server/sql/ColumnType.h"
 
 namespace orbex::server::sql {
 

@@ -20,7 +20,8 @@
 #include "server/Database.h"
 #include "server/Demo.h"
 #include "server/OracleDate.h"
-#include "server/OracleError.h"
+#include "server/sql/Ascii.h"
+#include "server/sql/OracleError.h"
 #include "server/PrivateFile.h"
 #include "server/ScriptSplitter.h"
 #include "server/Session.h"
@@ -241,7 +242,7 @@ std::string firstWord(const std::string& text)
     std::string word;
     for (char c : text) {
         if (std::isalpha(static_cast<unsigned char>(c)))
-            word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            word += sql::asciiUpper(c);
         else if (!word.empty())
             break;
     }
@@ -372,8 +373,7 @@ std::vector<Bind> bindOptions(Arguments& args)
             Bind bind{kind, given->substr(0, eq), given->substr(eq + 1)};
             if (!bind.name.empty() && bind.name[0] == ':')
                 bind.name.erase(0, 1);
-            for (char& c : bind.name)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            bind.name = sql::asciiUpper(bind.name);
             if (kind == Bind::Kind::Number) {
                 bind.value = numberOption(option, bind.text);
             } else if (kind == Bind::Kind::Date) {

@@ -11,7 +11,7 @@
 #include "reports/R210FiltrosStatements.h"
 #include "server/Demo.h"
 #include "server/OracleDate.h"
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 #include "server/Session.h"
 #include "tests/server/R210Statement.h"
 #include "tests/support/StatementLines.h"

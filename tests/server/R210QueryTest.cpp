@@ -7,7 +7,7 @@
 
 #include "module/core/CoreStatements.h"
 #include "server/OracleDate.h"
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 #include "server/Session.h"
 #include "tests/server/Fixture.h"
 #include "tests/server/R210Statement.h"

@@ -15,7 +15,7 @@
 #include "module/core/CoreStatements.h"
 #include "reports/R210FiltrosStatements.h"
 #include "server/OracleDate.h"
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 #include "server/Session.h"
 #include "tests/server/Fixture.h"
 #include "tests/support/StatementLines.h"

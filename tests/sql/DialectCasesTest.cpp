@@ -5,7 +5,7 @@
 #include "module/SessionStatements.h"
 #include "module/core/CoreStatements.h"
 #include "reports/R210FiltrosStatements.h"
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 #include "tests/support/StatementLines.h"
 #include "tests/sql/SqlTestDb.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 #include "server/sql/Decimal.h"
 #include "server/sql/OracleValues.h"
 #include "tests/sql/SqlTestDb.h"

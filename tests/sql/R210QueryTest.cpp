@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/R210Statement.h"
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 #include "tests/sql/SqlTestDb.h"
 
 namespace orbex::server::sql::test {

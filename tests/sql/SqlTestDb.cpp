@@ -1,7 +1,7 @@
 #include "tests/sql/SqlTestDb.h"
 
 #include "server/Database.h"
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 #include "server/sql/OracleValues.h"
 
 namespace orbex::server::sql::test {

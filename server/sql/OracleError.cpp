@@ -1,4 +1,4 @@
-#include "server/OracleError.h"
+#include "server/sql/OracleError.h"
 
 #include <cstdio>
 
