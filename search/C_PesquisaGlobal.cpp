@@ -19,6 +19,7 @@
 #include "db/Query.h"
 #include "forms/C_Consult_Form5.h"
 #include "forms/FormKeys.h"
+#include "search/PesquisaBase.h"
 #include "search/SearchLogic.h"
 #include "ui/ErrorHandling.h"
 #include "ui/UiServices.h"
@@ -74,10 +75,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
     m_query->setObjectName(QStringLiteral("Query"));
     m_query->setDatabaseName(QStringLiteral("Data_Base"));
 
-    m_bar = forms::buildToolBarPanel(this);
-    m_ok = forms::addToolButton(m_bar, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
-    m_cancela = forms::addToolButton(m_bar, QStringLiteral("B_Cancela"),
-                                     QStringLiteral("&Cancela"), QString());
+    const BarraPesquisa barra = montaBarraPesquisa(this);
+    m_bar = barra.bar;
+    m_ok = barra.ok;
+    m_cancela = barra.cancela;
 
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("Panel1"));
@@ -114,12 +115,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setQuery(m_query);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar.panel);
-    layout->addWidget(m_panel);
-    layout->addWidget(m_grid, 1);
+    empilhaPartes(this, {m_bar.panel, m_panel, m_grid}, m_grid);
 
     // The grid's menu: its short cuts act only while the grid has the focus.
     m_menu1 = new QMenu(this);
@@ -211,11 +207,7 @@ QString TF_PesquisaGlobal::padrao() const
 
 QVariant TF_PesquisaGlobal::Open()
 {
-    struct Fecha
-    {
-        db::Query* query;
-        ~Fecha() { query->close(); }
-    } fecha{m_query};
+    const FechaAoSair fecha(m_query);
 
     m_confirmado = false;
     if (const QScreen* screen = this->screen())

@@ -49,12 +49,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : TF_PesquisaBase(parent
     grade->setColumnStretch(1, 2);
     grade->setColumnStretch(2, 4);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar.panel);
-    layout->addWidget(m_panel);
-    layout->addWidget(m_grid, 1);
+    empilhaPartes(this, {m_bar.panel, m_panel, m_grid}, m_grid);
 
     m_panel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_panel, &QWidget::customContextMenuRequested, this,
@@ -73,37 +68,15 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : TF_PesquisaBase(parent
     connect(m_grid, &grid::DataGrid::rowDoubleClicked, this,
             ui::guarded(m_grid, [this] { B_OKClick(); }));
 
-    // Enter in any control of the search panel searches; elsewhere it confirms. Esc
-    // cancels everywhere; F3 searches only while the search is offered.
-    m_keys = new forms::KeyPreview(this, [this](QWidget* focus, QKeyEvent* e) {
-        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-            B_CancelaClick();
-            return true;
-        }
-        if (forms::isEnterKey(e)) {
-            if (focus && m_panel->isAncestorOf(focus))
-                Localizar1Click();
-            else
-                B_OKClick();
-            return true;
-        }
-        if (e->key() == Qt::Key_F3 && e->modifiers() == Qt::NoModifier) {
-            if (m_pesquisar1->isEnabled())
-                B_PesquisaClick();
-            return true;
-        }
-        return false;
-    });
+    // Enter in any control of the search panel searches; elsewhere it confirms.
+    instalaTeclas([this](QWidget* focus) { return focus && m_panel->isAncestorOf(focus); },
+                  [this] { Localizar1Click(); }, [this] { B_PesquisaClick(); });
 }
 
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField,
                                   int DefaultOperator, pgStyle Style)
 {
-    struct Fecha
-    {
-        db::Query* query;
-        ~Fecha() { query->close(); }
-    } fecha{m_query};
+    const FechaAoSair fecha(m_query);
 
     m_query->close();
     m_query->setSql(search::montaSql(SQL));

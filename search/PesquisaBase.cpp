@@ -4,11 +4,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "controls/grid/DataGrid.h"
 #include "db/DateTime.h"
@@ -19,6 +22,32 @@
 
 namespace orbex {
 
+BarraPesquisa montaBarraPesquisa(QWidget* dialog)
+{
+    BarraPesquisa barra;
+    barra.bar = forms::buildToolBarPanel(dialog);
+    barra.ok = forms::addToolButton(barra.bar, QStringLiteral("B_OK"), QStringLiteral("&OK"),
+                                    QString(), forms::ToolPicture::Ok);
+    barra.cancela = forms::addToolButton(barra.bar, QStringLiteral("B_Cancela"),
+                                         QStringLiteral("&Cancela"), QString(),
+                                         forms::ToolPicture::Cancel);
+    return barra;
+}
+
+void empilhaPartes(QWidget* dialog, std::initializer_list<QWidget*> parts, QWidget* stretch)
+{
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget* part : parts)
+        layout->addWidget(part, part == stretch ? 1 : 0);
+}
+
+FechaAoSair::~FechaAoSair()
+{
+    m_query->close();
+}
+
 TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -27,10 +56,10 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
     m_query->setObjectName(QStringLiteral("Query"));
     m_query->setDatabaseName(QStringLiteral("Data_Base"));
 
-    m_bar = forms::buildToolBarPanel(this);
-    m_ok = forms::addToolButton(m_bar, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
-    m_cancela = forms::addToolButton(m_bar, QStringLiteral("B_Cancela"),
-                                     QStringLiteral("&Cancela"), QString());
+    const BarraPesquisa barra = montaBarraPesquisa(this);
+    m_bar = barra.bar;
+    m_ok = barra.ok;
+    m_cancela = barra.cancela;
 
     m_grid = new grid::DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -187,6 +216,61 @@ bool TF_PesquisaBase::executa()
     m_confirmado = false;
     exec();
     return m_confirmado;
+}
+
+QToolButton* TF_PesquisaBase::adicionaLocaliza(std::function<void()> localiza)
+{
+    QToolButton* botao = forms::addToolButton(m_bar, QStringLiteral("B_Localiza"),
+                                              QStringLiteral("&Localizar"),
+                                              QStringLiteral("Localiza um registro"),
+                                              forms::ToolPicture::Find);
+    botao->setEnabled(false);
+    connect(m_word, &QLineEdit::textChanged, botao,
+            [botao](const QString& text) { botao->setEnabled(!text.isEmpty()); });
+    connect(botao, &QToolButton::clicked, this, ui::guarded(botao, std::move(localiza)));
+    return botao;
+}
+
+void TF_PesquisaBase::dispoePainelEmLinha()
+{
+    auto* modos = new QVBoxLayout;
+    modos->setSpacing(0);
+    modos->addWidget(m_maiuscula);
+    modos->addWidget(m_minuscula);
+    modos->addWidget(m_identico);
+    auto* linha = new QHBoxLayout(m_panel);
+    linha->setContentsMargins(4, 2, 4, 2);
+    linha->addWidget(m_combo1, 3);
+    linha->addWidget(m_combo2, 2);
+    linha->addWidget(m_word, 4);
+    linha->addLayout(modos);
+}
+
+void TF_PesquisaBase::instalaTeclas(std::function<bool(QWidget*)> enterPesquisa,
+                                    std::function<void()> localizar1,
+                                    std::function<void()> pesquisa)
+{
+    m_keys = new forms::KeyPreview(
+        this, [this, enterPesquisa = std::move(enterPesquisa), localizar1 = std::move(localizar1),
+               pesquisa = std::move(pesquisa)](QWidget* focus, QKeyEvent* e) {
+            if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+                B_CancelaClick();
+                return true;
+            }
+            if (forms::isEnterKey(e)) {
+                if (enterPesquisa(focus))
+                    localizar1();
+                else
+                    B_OKClick();
+                return true;
+            }
+            if (e->key() == Qt::Key_F3 && e->modifiers() == Qt::NoModifier) {
+                if (m_pesquisar1->isEnabled())
+                    pesquisa();
+                return true;
+            }
+            return false;
+        });
 }
 
 void TF_PesquisaBase::closeEvent(QCloseEvent* event)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+
 #include <QDialog>
 #include <QStringList>
 #include <QVariant>
@@ -29,6 +32,32 @@ namespace orbex {
 
 // Search style of the search dialogs' Open.
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
+
+// The tool bar every search dialog opens with: "&OK" and "&Cancela", without hints.
+struct BarraPesquisa
+{
+    forms::ToolBarPanel bar;
+    QToolButton* ok = nullptr;
+    QToolButton* cancela = nullptr;
+};
+BarraPesquisa montaBarraPesquisa(QWidget* dialog);
+
+// Stacks a dialog's parts from top to bottom, edge to edge; `stretch` takes the height left.
+void empilhaPartes(QWidget* dialog, std::initializer_list<QWidget*> parts, QWidget* stretch);
+
+// Closes a dialog's query however the call that opened it ends, so nothing stays open
+// between two calls.
+class FechaAoSair
+{
+public:
+    explicit FechaAoSair(db::Query* query) : m_query(query) {}
+    ~FechaAoSair();
+    FechaAoSair(const FechaAoSair&) = delete;
+    FechaAoSair& operator=(const FechaAoSair&) = delete;
+
+private:
+    db::Query* m_query;
+};
 
 // What the search dialogs that wrap a caller's statement have in common: the query on
 // "Data_Base" with its grid, the column and operator lists, the word box with its three
@@ -80,6 +109,17 @@ protected:
     QStringList nomesDasColunas() const;
     // Runs the dialog modally; true when confirmed.
     bool executa();
+
+    // Adds `B_Localiza` ("&Localizar") to the tool bar, enabled while the word box holds a
+    // word; its click runs `localiza`.
+    QToolButton* adicionaLocaliza(std::function<void()> localiza);
+    // The column, operator and word side by side, the three case modes stacked at the right.
+    void dispoePainelEmLinha();
+    // The dialog's keys, seen before the focused control: Esc cancels everywhere; Enter
+    // runs `localizar1` where `enterPesquisa` says the focus is in the search, and confirms
+    // elsewhere; F3 runs `pesquisa` while the search is offered.
+    void instalaTeclas(std::function<bool(QWidget* focus)> enterPesquisa,
+                       std::function<void()> localizar1, std::function<void()> pesquisa);
 
     void closeEvent(QCloseEvent* event) override;
 
