@@ -41,14 +41,13 @@ protected:
         painter.drawComplexControl(QStyle::CC_ToolButton, option);
 
         const ToolButtonParts parts = toolButtonParts(this);
-        const QPoint shift = isDown() ? QPoint(style()->pixelMetric(
-                                                   QStyle::PM_ButtonShiftHorizontal, &option, this),
-                                               style()->pixelMetric(
-                                                   QStyle::PM_ButtonShiftVertical, &option, this))
-                                      : QPoint();
+        QPoint shift; // a pressed button's contents move as the style moves them
+        if (isDown())
+            shift = QPoint(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                           style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
         icon().paint(&painter, parts.picture.translated(shift), Qt::AlignCenter,
                      isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        int flags = Qt::AlignCenter | Qt::TextSingleLine;
+        int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
         if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
             flags |= Qt::TextHideMnemonic;
         style()->drawItemText(&painter, parts.caption.translated(shift), flags, palette(),

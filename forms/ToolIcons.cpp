@@ -4,7 +4,7 @@
 
 #include <QIconEngine>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <QPixmap>
 
 namespace orbex::forms {
@@ -26,19 +26,11 @@ QPen outline(const QColor& colour = kInk, double width = kOutline)
 }
 
 // An arrow pointing right, its shaft from `left` to the head, centred on `y`.
-QPainterPath rightArrow(double left, double y, double headX, double tip, double shaft,
-                        double head)
+QPolygonF rightArrow(double left, double y, double headX, double tip, double shaft,
+                     double head)
 {
-    QPainterPath arrow;
-    arrow.moveTo(left, y - shaft);
-    arrow.lineTo(headX, y - shaft);
-    arrow.lineTo(headX, y - head);
-    arrow.lineTo(tip, y);
-    arrow.lineTo(headX, y + head);
-    arrow.lineTo(headX, y + shaft);
-    arrow.lineTo(left, y + shaft);
-    arrow.closeSubpath();
-    return arrow;
+    return QPolygonF({{left, y - shaft}, {headX, y - shaft}, {headX, y - head}, {tip, y},
+                      {headX, y + head}, {headX, y + shaft}, {left, y + shaft}});
 }
 
 void drawExit(QPainter& p)
@@ -47,16 +39,10 @@ void drawExit(QPainter& p)
     p.setBrush(QColor(150, 100, 55));
     p.drawRect(QRectF(4, 3, 15, 26));
     p.setBrush(QColor(240, 228, 205));
-    QPainterPath leaf;
-    leaf.moveTo(4, 3);
-    leaf.lineTo(12, 6.5);
-    leaf.lineTo(12, 31);
-    leaf.lineTo(4, 29);
-    leaf.closeSubpath();
-    p.drawPath(leaf);
+    p.drawPolygon(QPolygonF({{4, 3}, {12, 6.5}, {12, 31}, {4, 29}})); // the open leaf
     p.setPen(Qt::NoPen);
     p.setBrush(kRed);
-    p.drawPath(rightArrow(14, 16, 23, 31, 3, 8));
+    p.drawPolygon(rightArrow(14, 16, 23, 31, 3, 8));
 }
 
 void drawPrint(QPainter& p)
@@ -96,7 +82,7 @@ void drawExport(QPainter& p)
         p.drawLine(QPointF(6.5, y), QPointF(16.5, y));
     p.setPen(outline(Qt::white, 1.5));
     p.setBrush(kNavy);
-    p.drawPath(rightArrow(13, 19, 22, 31, 3.5, 8.5));
+    p.drawPolygon(rightArrow(13, 19, 22, 31, 3.5, 8.5));
 }
 
 void drawSend(QPainter& p)
@@ -104,12 +90,7 @@ void drawSend(QPainter& p)
     p.setPen(outline());
     p.setBrush(QColor(250, 238, 195));
     p.drawRect(QRectF(2.5, 7, 27, 19));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath flap;
-    flap.moveTo(2.5, 7);
-    flap.lineTo(16, 18);
-    flap.lineTo(29.5, 7);
-    p.drawPath(flap);
+    p.drawPolyline(QPolygonF({{2.5, 7}, {16, 18}, {29.5, 7}})); // the flap
 }
 
 void drawFind(QPainter& p)
@@ -146,22 +127,13 @@ void drawChart(QPainter& p)
         p.drawRect(QRectF(bar.x, bar.top, 5.5, 27.5 - bar.top));
     }
     p.setPen(outline());
-    p.setBrush(Qt::NoBrush);
-    QPainterPath axes;
-    axes.moveTo(3, 3);
-    axes.lineTo(3, 28.5);
-    axes.lineTo(30, 28.5);
-    p.drawPath(axes);
+    p.drawPolyline(QPolygonF({{3, 3}, {3, 28.5}, {30, 28.5}})); // the axes
 }
 
 void drawOk(QPainter& p)
 {
     p.setPen(QPen(kGreen, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    QPainterPath check;
-    check.moveTo(5, 17);
-    check.lineTo(13, 25);
-    check.lineTo(27, 8);
-    p.drawPath(check);
+    p.drawPolyline(QPolygonF({{5, 17}, {13, 25}, {27, 8}}));
 }
 
 void drawCancel(QPainter& p)
@@ -175,23 +147,9 @@ void drawFolder(QPainter& p)
 {
     p.setPen(outline(QColor(120, 85, 20)));
     p.setBrush(QColor(225, 180, 70));
-    QPainterPath back;
-    back.moveTo(2.5, 27);
-    back.lineTo(2.5, 6);
-    back.lineTo(11, 6);
-    back.lineTo(14, 9);
-    back.lineTo(25, 9);
-    back.lineTo(25, 27);
-    back.closeSubpath();
-    p.drawPath(back);
+    p.drawPolygon(QPolygonF({{2.5, 27}, {2.5, 6}, {11, 6}, {14, 9}, {25, 9}, {25, 27}}));
     p.setBrush(QColor(250, 210, 100));
-    QPainterPath front;
-    front.moveTo(2.5, 27);
-    front.lineTo(8, 14);
-    front.lineTo(30, 14);
-    front.lineTo(25, 27);
-    front.closeSubpath();
-    p.drawPath(front);
+    p.drawPolygon(QPolygonF({{2.5, 27}, {8, 14}, {30, 14}, {25, 27}})); // the opened front
 }
 
 // A triangle pointing left (-1) or right (1), with a bar at its tip for first and last.
@@ -203,13 +161,8 @@ void drawPageArrow(QPainter& p, int direction, bool bar)
     }
     p.setPen(Qt::NoPen);
     p.setBrush(kNavy);
-    QPainterPath triangle;
     const double left = bar ? 7 : 9;
-    triangle.moveTo(left, 5);
-    triangle.lineTo(left + 15, 16);
-    triangle.lineTo(left, 27);
-    triangle.closeSubpath();
-    p.drawPath(triangle);
+    p.drawPolygon(QPolygonF({{left, 5}, {left + 15, 16}, {left, 27}}));
     if (bar)
         p.drawRect(QRectF(23, 5, 4, 22));
 }
@@ -223,12 +176,8 @@ void drawBox(QPainter& p, const QRectF& box, bool ticked)
         return;
     p.setPen(QPen(kGreen, box.width() / 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const double x = box.x(), y = box.y(), w = box.width();
-    QPainterPath check;
-    check.moveTo(x + w * 0.2, y + w * 0.5);
-    check.lineTo(x + w * 0.42, y + w * 0.72);
-    check.lineTo(x + w * 0.8, y + w * 0.25);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(check);
+    p.drawPolyline(QPolygonF({{x + w * 0.2, y + w * 0.5}, {x + w * 0.42, y + w * 0.72},
+                              {x + w * 0.8, y + w * 0.25}}));
 }
 
 void draw(QPainter& p, ToolPicture picture)
