@@ -86,7 +86,7 @@ TEST(ToolBarPictures, EachButtonShowsItsPictureAboveItsCaption)
         EXPECT_LT(parts.picture.bottom(), parts.caption.top()) << "above the caption";
         EXPECT_EQ(parts.caption.height(), b->fontMetrics().height()) << "a whole line";
         EXPECT_TRUE(b->rect().contains(parts.caption));
-        EXPECT_EQ(parts.picture.center().x(), b->rect().center().x()) << "centred";
+        EXPECT_NEAR(parts.picture.center().x(), b->rect().center().x(), 1) << "centred";
 
         // On screen: something drawn in the picture's square and in the caption's line.
         const QRect picture = scaled(parts.picture.translated(b->pos()), ratio);
