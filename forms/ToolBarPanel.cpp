@@ -59,12 +59,17 @@ protected:
 
 ToolButtonParts toolButtonParts(const QToolButton* button)
 {
-    constexpr int kMargin = 1;
-    const int line = button->fontMetrics().height();
-    const QRect area = button->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QFontMetrics metrics = button->fontMetrics();
+    const QRect area = button->rect().adjusted(1, 1, -1, 0);
     ToolButtonParts parts;
-    parts.caption = QRect(area.left(), area.bottom() + 1 - line, area.width(), line);
-    const int side = std::max(0, std::min(area.width(), parts.caption.top() - area.top()));
+    // The caption's line at the bottom; its descent keeps the Alt underline.
+    parts.caption = QRect(area.left(), area.bottom() + 1 - metrics.height(), area.width(),
+                          metrics.height());
+    // The line's band above the capitals is empty in the captions (no accented capital),
+    // so the picture reaches down to one pixel above them: a few pixels more of picture in
+    // 26.
+    const int capitals = parts.caption.top() + metrics.ascent() - metrics.capHeight();
+    const int side = std::max(0, std::min(area.width(), capitals - 1 - area.top()));
     parts.picture = QRect(area.left() + (area.width() - side) / 2, area.top(), side, side);
     return parts;
 }

@@ -35,7 +35,8 @@ QToolButton* addToolButton(const ToolBarPanel& bar, const QString& objectName,
                            int width = 65);
 
 // Where a tool bar button draws its picture (a square, centred, at the top) and its caption
-// (one line at the bottom, the font's full height); the two never overlap.
+// (one line at the bottom, the font's full height); the picture ends above the caption's
+// capitals.
 struct ToolButtonParts
 {
     QRect picture;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QToolButton>
 
@@ -81,9 +82,12 @@ TEST(ToolBarPictures, EachButtonShowsItsPictureAboveItsCaption)
         EXPECT_EQ(b->size(), QSize(65, 26)) << "the buttons keep their size";
         EXPECT_FALSE(b->icon().isNull());
         const ToolButtonParts parts = toolButtonParts(b);
-        EXPECT_GE(parts.picture.height(), 9) << "a picture one can make out";
+        EXPECT_GE(parts.picture.height(), 11) << "a picture one can make out";
         EXPECT_EQ(parts.picture.width(), parts.picture.height());
-        EXPECT_LT(parts.picture.bottom(), parts.caption.top()) << "above the caption";
+        const QFontMetrics metrics = b->fontMetrics();
+        EXPECT_LT(parts.picture.bottom(),
+                  parts.caption.top() + metrics.ascent() - metrics.capHeight())
+            << "above the caption's letters";
         EXPECT_EQ(parts.caption.height(), b->fontMetrics().height()) << "a whole line";
         EXPECT_TRUE(b->rect().contains(parts.caption));
         EXPECT_NEAR(parts.picture.center().x(), b->rect().center().x(), 1) << "centred";

@@ -150,8 +150,8 @@ TEST_F(R210LookUpDialog, F3TypeAWordAndEnterFillTheFieldAndItsDescription)
         auto* numero = qobject_cast<controls::TNumEdit*>(campo(c.field));
         const QString mostrado = numero ? QString::number(numero->value())
                                         : qobject_cast<QLineEdit*>(campo(c.field))->text();
-        EXPECT_EQ(mostrado, QString::fromLatin1(c.shown));
-        EXPECT_EQ(texto(c.label), QString::fromUtf8(c.description));
+        EXPECT_EQ(mostrado.toStdString(), c.shown);
+        EXPECT_EQ(texto(c.label).toStdString(), c.description);
     }
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
