@@ -65,7 +65,7 @@ void OrdenarGrid(grid::DataGrid* grid, int column)
     }
 }
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_DialogoConfirmavel(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -118,20 +118,11 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
     empilhaPartes(this, {m_bar.panel, m_panel, m_grid}, m_grid);
 
     // The grid's menu: its short cuts act only while the grid has the focus.
-    m_menu1 = new QMenu(this);
-    m_menu1->setObjectName(QStringLiteral("PopupMenu1"));
-    m_pesquisar1 = m_menu1->addAction(QStringLiteral("&Pesquisar"));
-    m_pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    m_pesquisar1->setShortcut(Qt::Key_F3);
-    m_menu1->addSeparator();
-    QAction* ok1 = m_menu1->addAction(QStringLiteral("OK"));
-    ok1->setObjectName(QStringLiteral("OK1"));
-    ok1->setShortcut(Qt::Key_Return);
-    QAction* cancela1 = m_menu1->addAction(QStringLiteral("Cancela"));
-    cancela1->setObjectName(QStringLiteral("Cancela1"));
-    cancela1->setShortcut(Qt::Key_Escape);
-    for (QAction* a : m_menu1->actions())
-        a->setShortcutContext(Qt::WidgetShortcut);
+    const MenuGrade menu = montaMenuGrade(this, QStringLiteral("&Pesquisar"));
+    m_menu1 = menu.menu;
+    m_pesquisar1 = menu.pesquisar1;
+    QAction* ok1 = menu.ok1;
+    QAction* cancela1 = menu.cancela1;
     m_menu2 = new QMenu(this);
     m_menu2->setObjectName(QStringLiteral("PopupMenu2"));
     m_pesquisar2 = m_menu2->addAction(QStringLiteral("&Localizar"));
@@ -209,11 +200,9 @@ QVariant TF_PesquisaGlobal::Open()
 {
     const FechaAoSair fecha(m_query);
 
-    m_confirmado = false;
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    exec();
-    if (!m_confirmado)
+    if (!executa())
         return QVariant();
     if (!m_query->isActive() || m_query->isEmpty())
         return QVariant();
@@ -226,18 +215,6 @@ QVariant TF_PesquisaGlobal::Open()
 QVariant TF_PesquisaGlobal::GetResults(int index) const
 {
     return index >= 1 && index <= m_results.size() ? m_results.at(index - 1) : QVariant();
-}
-
-void TF_PesquisaGlobal::B_OKClick()
-{
-    m_confirmado = true;
-    accept();
-}
-
-void TF_PesquisaGlobal::B_CancelaClick()
-{
-    m_confirmado = false;
-    reject();
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick()

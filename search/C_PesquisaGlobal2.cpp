@@ -54,22 +54,15 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : TF_PesquisaBase(parent
     m_panel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_panel, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu2->popup(m_panel->mapToGlobal(at)); });
-    m_word->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_word, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu2->popup(m_word->mapToGlobal(at)); });
     connect(m_pesquisa, &QPushButton::clicked, this,
             ui::guarded(m_pesquisa, [this] { B_PesquisaClick(); }));
-    connect(m_pesquisar1, &QAction::triggered, this,
-            ui::guarded(m_pesquisar1, [this] { B_PesquisaClick(); }));
-    connect(m_localizar1, &QAction::triggered, this,
-            ui::guarded(m_localizar1, [this] { Localizar1Click(); }));
     connect(m_grid, &grid::DataGrid::titleClicked, this,
             ui::guarded(m_grid, [this](int, const QString& field) { DBGrid1TitleClick(field); }));
     connect(m_grid, &grid::DataGrid::rowDoubleClicked, this,
             ui::guarded(m_grid, [this] { B_OKClick(); }));
 
     // Enter in any control of the search panel searches; elsewhere it confirms.
-    instalaTeclas([this](QWidget* focus) { return focus && m_panel->isAncestorOf(focus); },
+    ligaPesquisa([this](QWidget* focus) { return focus && m_panel->isAncestorOf(focus); },
                   [this] { Localizar1Click(); }, [this] { B_PesquisaClick(); });
 }
 

@@ -31,20 +31,13 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : TF_PesquisaBase(parent
     dispoePainelEmLinha();
     empilhaPartes(this, {m_bar.panel, m_panel, m_grid}, m_grid);
 
-    m_word->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_word, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu2->popup(m_word->mapToGlobal(at)); });
-    connect(m_pesquisar1, &QAction::triggered, this,
-            ui::guarded(m_pesquisar1, [this] { B_LocalizaClick(); }));
-    connect(m_localizar1, &QAction::triggered, this,
-            ui::guarded(m_localizar1, [this] { Localizar1Click(); }));
     connect(m_grid, &grid::DataGrid::titleClicked, this,
             ui::guarded(m_grid, [this](int, const QString& field) { DBGrid1TitleClick(field); }));
     connect(m_grid, &grid::DataGrid::rowDoubleClicked, this,
             ui::guarded(m_grid, [this] { B_OKClick(); }));
 
     // Enter in the word box searches (once); Enter elsewhere confirms.
-    instalaTeclas([this](QWidget* focus) { return focus == m_word; },
+    ligaPesquisa([this](QWidget* focus) { return focus == m_word; },
                   [this] { Localizar1Click(); }, [this] { B_LocalizaClick(); });
 }
 

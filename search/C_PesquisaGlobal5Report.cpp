@@ -97,13 +97,6 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
 
     empilhaPartes(this, {m_bar.panel, m_panel, m_pnlAtivo, m_grid, m_pnlMulti}, m_grid);
 
-    m_word->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_word, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu2->popup(m_word->mapToGlobal(at)); });
-    connect(m_pesquisar1, &QAction::triggered, this,
-            ui::guarded(m_pesquisar1, [this] { B_LocalizaClick(); }));
-    connect(m_localizar1, &QAction::triggered, this,
-            ui::guarded(m_localizar1, [this] { Localizar1Click(); }));
     connect(m_grid, &grid::DataGrid::rowDoubleClicked, this,
             ui::guarded(m_grid, [this] { cxGrid1DBTableView1DblClick(); }));
     connect(m_ativos, &QCheckBox::clicked, this,
@@ -118,7 +111,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
             ui::guarded(m_inverte, [this] { b_InverterSelecaoClick(); }));
 
     // The search is always offered here (F3 included).
-    instalaTeclas([this](QWidget* focus) { return focus == m_word; },
+    ligaPesquisa([this](QWidget* focus) { return focus == m_word; },
                   [this] { Localizar1Click(); }, [this] { B_LocalizaClick(); });
 
     LimparParametros();

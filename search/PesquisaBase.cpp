@@ -34,6 +34,26 @@ BarraPesquisa montaBarraPesquisa(QWidget* dialog)
     return barra;
 }
 
+MenuGrade montaMenuGrade(QWidget* dialog, const QString& textoPesquisa)
+{
+    MenuGrade m;
+    m.menu = new QMenu(dialog);
+    m.menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m.pesquisar1 = m.menu->addAction(textoPesquisa);
+    m.pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    m.pesquisar1->setShortcut(Qt::Key_F3);
+    m.menu->addSeparator();
+    m.ok1 = m.menu->addAction(QStringLiteral("OK"));
+    m.ok1->setObjectName(QStringLiteral("OK1"));
+    m.ok1->setShortcut(Qt::Key_Return);
+    m.cancela1 = m.menu->addAction(QStringLiteral("Cancela"));
+    m.cancela1->setObjectName(QStringLiteral("Cancela1"));
+    m.cancela1->setShortcut(Qt::Key_Escape);
+    for (QAction* a : m.menu->actions())
+        a->setShortcutContext(Qt::WidgetShortcut);
+    return m;
+}
+
 void empilhaPartes(QWidget* dialog, std::initializer_list<QWidget*> parts, QWidget* stretch)
 {
     auto* layout = new QVBoxLayout(dialog);
@@ -48,7 +68,7 @@ FechaAoSair::~FechaAoSair()
     m_query->close();
 }
 
-TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
+TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : TF_DialogoConfirmavel(parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
 
@@ -87,20 +107,11 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
 
     // The context menus show the short cuts; the keys themselves are read by the dialog's
     // key preview, so each key runs its command once.
-    m_menu1 = new QMenu(this);
-    m_menu1->setObjectName(QStringLiteral("PopupMenu1"));
-    m_pesquisar1 = m_menu1->addAction(QStringLiteral("&Localizar"));
-    m_pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    m_pesquisar1->setShortcut(Qt::Key_F3);
-    m_menu1->addSeparator();
-    m_ok1 = m_menu1->addAction(QStringLiteral("OK"));
-    m_ok1->setObjectName(QStringLiteral("OK1"));
-    m_ok1->setShortcut(Qt::Key_Return);
-    m_cancela1 = m_menu1->addAction(QStringLiteral("Cancela"));
-    m_cancela1->setObjectName(QStringLiteral("Cancela1"));
-    m_cancela1->setShortcut(Qt::Key_Escape);
-    for (QAction* a : m_menu1->actions())
-        a->setShortcutContext(Qt::WidgetShortcut);
+    const MenuGrade menu = montaMenuGrade(this, QStringLiteral("&Localizar"));
+    m_menu1 = menu.menu;
+    m_pesquisar1 = menu.pesquisar1;
+    m_ok1 = menu.ok1;
+    m_cancela1 = menu.cancela1;
     m_menu2 = new QMenu(this);
     m_menu2->setObjectName(QStringLiteral("PopupMenu2"));
     m_localizar1 = m_menu2->addAction(QStringLiteral("Localizar"));
@@ -135,16 +146,29 @@ search::CaseMode TF_PesquisaBase::caseMode() const
     return search::CaseMode::Maiusculas;
 }
 
-void TF_PesquisaBase::B_OKClick()
+void TF_DialogoConfirmavel::B_OKClick()
 {
     m_confirmado = true;
     accept();
 }
 
-void TF_PesquisaBase::B_CancelaClick()
+void TF_DialogoConfirmavel::B_CancelaClick()
 {
     m_confirmado = false;
     reject();
+}
+
+bool TF_DialogoConfirmavel::executa()
+{
+    m_confirmado = false;
+    exec();
+    return m_confirmado;
+}
+
+void TF_DialogoConfirmavel::closeEvent(QCloseEvent* event)
+{
+    m_confirmado = false;
+    QDialog::closeEvent(event);
 }
 
 void TF_PesquisaBase::aplicaPesquisa()
@@ -211,13 +235,6 @@ QStringList TF_PesquisaBase::nomesDasColunas() const
     return names;
 }
 
-bool TF_PesquisaBase::executa()
-{
-    m_confirmado = false;
-    exec();
-    return m_confirmado;
-}
-
 QToolButton* TF_PesquisaBase::adicionaLocaliza(std::function<void()> localiza)
 {
     QToolButton* botao = forms::addToolButton(m_bar, QStringLiteral("B_Localiza"),
@@ -246,10 +263,15 @@ void TF_PesquisaBase::dispoePainelEmLinha()
     linha->addLayout(modos);
 }
 
-void TF_PesquisaBase::instalaTeclas(std::function<bool(QWidget*)> enterPesquisa,
-                                    std::function<void()> localizar1,
-                                    std::function<void()> pesquisa)
+void TF_PesquisaBase::ligaPesquisa(std::function<bool(QWidget*)> enterPesquisa,
+                                   std::function<void()> localizar1,
+                                   std::function<void()> pesquisa)
 {
+    m_word->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_word, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_menu2->popup(m_word->mapToGlobal(at)); });
+    connect(m_pesquisar1, &QAction::triggered, this, ui::guarded(m_pesquisar1, pesquisa));
+    connect(m_localizar1, &QAction::triggered, this, ui::guarded(m_localizar1, localizar1));
     m_keys = new forms::KeyPreview(
         this, [this, enterPesquisa = std::move(enterPesquisa), localizar1 = std::move(localizar1),
                pesquisa = std::move(pesquisa)](QWidget* focus, QKeyEvent* e) {
@@ -271,12 +293,6 @@ void TF_PesquisaBase::instalaTeclas(std::function<bool(QWidget*)> enterPesquisa,
             }
             return false;
         });
-}
-
-void TF_PesquisaBase::closeEvent(QCloseEvent* event)
-{
-    m_confirmado = false;
-    QDialog::closeEvent(event);
 }
 
 } // namespace orbex

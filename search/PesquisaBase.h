@@ -42,6 +42,18 @@ struct BarraPesquisa
 };
 BarraPesquisa montaBarraPesquisa(QWidget* dialog);
 
+// The grid's menu `PopupMenu1` of the search dialogs: `Pesquisar1` (the search, F3), a
+// separator, `OK1` "OK" (Enter) and `Cancela1` "Cancela" (Esc), short cuts acting only where
+// the menu's widget has the focus.
+struct MenuGrade
+{
+    QMenu* menu = nullptr;
+    QAction* pesquisar1 = nullptr;
+    QAction* ok1 = nullptr;
+    QAction* cancela1 = nullptr;
+};
+MenuGrade montaMenuGrade(QWidget* dialog, const QString& textoPesquisa);
+
 // Stacks a dialog's parts from top to bottom, edge to edge; `stretch` takes the height left.
 void empilhaPartes(QWidget* dialog, std::initializer_list<QWidget*> parts, QWidget* stretch);
 
@@ -59,12 +71,33 @@ private:
     db::Query* m_query;
 };
 
+// A search dialog that ends confirmed or cancelled: OK and Cancel (the close box too) end
+// its modal run, and executa tells which it was.
+class TF_DialogoConfirmavel : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+    // Closes as confirmed or as cancelled.
+    virtual void B_OKClick();
+    virtual void B_CancelaClick();
+
+protected:
+    // Runs the dialog modally; true when confirmed.
+    bool executa();
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool m_confirmado = false;
+};
+
 // What the search dialogs that wrap a caller's statement have in common: the query on
 // "Data_Base" with its grid, the column and operator lists, the word box with its three
 // case modes, the OK and Cancel buttons, the two context menus, and the search itself
 // (a filter line between the statement's markers). Each dialog lays the parts out and
 // binds its keys.
-class TF_PesquisaBase : public QDialog
+class TF_PesquisaBase : public TF_DialogoConfirmavel
 {
     Q_OBJECT
 public:
@@ -87,10 +120,6 @@ public:
 
     search::CaseMode caseMode() const;
 
-    // Closes as confirmed or as cancelled.
-    virtual void B_OKClick();
-    virtual void B_CancelaClick();
-
 protected:
     // Replaces the filter line with one built from the chosen column, operator, case mode
     // and word, and runs the query; the busy cursor shows meanwhile.
@@ -107,21 +136,18 @@ protected:
     static void selecionaPosicao(QComboBox* list, int position);
     // The column names of the open query, in result order.
     QStringList nomesDasColunas() const;
-    // Runs the dialog modally; true when confirmed.
-    bool executa();
 
     // Adds `B_Localiza` ("&Localizar") to the tool bar, enabled while the word box holds a
     // word; its click runs `localiza`.
     QToolButton* adicionaLocaliza(std::function<void()> localiza);
     // The column, operator and word side by side, the three case modes stacked at the right.
     void dispoePainelEmLinha();
-    // The dialog's keys, seen before the focused control: Esc cancels everywhere; Enter
-    // runs `localizar1` where `enterPesquisa` says the focus is in the search, and confirms
-    // elsewhere; F3 runs `pesquisa` while the search is offered.
-    void instalaTeclas(std::function<bool(QWidget* focus)> enterPesquisa,
-                       std::function<void()> localizar1, std::function<void()> pesquisa);
-
-    void closeEvent(QCloseEvent* event) override;
+    // Binds the search commands: `pesquisa` to the menu's "Localizar" (F3, while the search
+    // is offered), `localizar1` to the word box's menu (Enter where `enterPesquisa` says the
+    // focus is in the search; elsewhere Enter confirms); Esc cancels everywhere. The keys are
+    // read by the dialog's key preview, before the focused control.
+    void ligaPesquisa(std::function<bool(QWidget* focus)> enterPesquisa,
+                      std::function<void()> localizar1, std::function<void()> pesquisa);
 
     forms::ToolBarPanel m_bar;
     db::Query* m_query = nullptr;
@@ -142,7 +168,6 @@ protected:
     QAction* m_cancela1 = nullptr;
     QAction* m_localizar1 = nullptr;
     forms::KeyPreview* m_keys = nullptr;
-    bool m_confirmado = false;
 };
 
 } // namespace orbex
