@@ -47,15 +47,8 @@ TF_Global_Form5::~TF_Global_Form5() = default;
 
 void TF_Global_Form5::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->ignore();
-        return;
-    default:
+    if (!ignoreDialogKeys(event))
         QDialog::keyPressEvent(event);
-    }
 }
 
 TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
@@ -72,7 +65,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
 
     // B_Sair is the first button, right after Panel_Separator_1.
     m_sair = addToolButton(toolBar(), QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                           QStringLiteral("Fechar a tela"));
+                           QStringLiteral("Fechar a tela"), ToolPicture::Exit);
     connect(m_sair, &QToolButton::clicked, this, ui::guarded(m_sair, [this] { B_SairClick(m_sair); }));
 
     m_popup = new QMenu(this);

@@ -30,6 +30,19 @@ bool isEnterKey(const QKeyEvent* event)
     return !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+bool ignoreDialogKeys(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->ignore();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void selectNextColumn(QTableView* grid)
 {
     QAbstractItemModel* model = grid->model();

@@ -20,6 +20,11 @@ bool isMemo(const QWidget* widget);
 // True for the Enter character: Return or the keypad's Enter, without Ctrl, Alt or Meta.
 bool isEnterKey(const QKeyEvent* event);
 
+// A dialog's own Esc (reject) and Enter (default button) are not wanted in the module's
+// windows: their key handling decides what these keys do. Marks such a key ignored, so it
+// travels on, and returns true; returns false for any other key.
+bool ignoreDialogKeys(QKeyEvent* event);
+
 // Moves the grid's current cell one column to the right in the order the user sees,
 // skipping hidden columns; from the last column back to the first. The row stays (the
 // first row when there is no current cell). Does nothing on a grid without rows.

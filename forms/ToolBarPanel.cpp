@@ -1,7 +1,11 @@
 #include "forms/ToolBarPanel.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,7 +21,58 @@ void paintWhite(QWidget* widget)
     widget->setAutoFillBackground(true);
 }
 
+// The style would put the caption under a picture of the icon size and cut it off in a
+// button 26 high; this button shares its height out itself: the caption keeps its line
+// and the picture takes what is left, drawn as vectors so it is sharp at any scale.
+class ToolBarButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        // The raised frame of a hovered or pressed button, without the style's contents.
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+
+        const ToolButtonParts parts = toolButtonParts(this);
+        QPoint shift; // a pressed button's contents move as the style moves them
+        if (isDown())
+            shift = QPoint(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                           style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+        icon().paint(&painter, parts.picture.translated(shift), Qt::AlignCenter,
+                     isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+        if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
+            flags |= Qt::TextHideMnemonic;
+        style()->drawItemText(&painter, parts.caption.translated(shift), flags, palette(),
+                              isEnabled(), text(), QPalette::ButtonText);
+    }
+};
+
 } // namespace
+
+ToolButtonParts toolButtonParts(const QToolButton* button)
+{
+    const QFontMetrics metrics = button->fontMetrics();
+    const QRect area = button->rect().adjusted(1, 1, -1, 0);
+    ToolButtonParts parts;
+    // The caption's line at the bottom; its descent keeps the Alt underline.
+    parts.caption = QRect(area.left(), area.bottom() + 1 - metrics.height(), area.width(),
+                          metrics.height());
+    // The line's band above the capitals is empty in the captions (no accented capital),
+    // so the picture reaches down to one pixel above them: a few pixels more of picture in
+    // 26.
+    const int capitals = parts.caption.top() + metrics.ascent() - metrics.capHeight();
+    const int side = std::max(0, std::min(area.width(), capitals - 1 - area.top()));
+    parts.picture = QRect(area.left() + (area.width() - side) / 2, area.top(), side, side);
+    return parts;
+}
 
 ToolBarPanel buildToolBarPanel(QWidget* window)
 {
@@ -58,12 +113,14 @@ ToolBarPanel buildToolBarPanel(QWidget* window)
 }
 
 QToolButton* addToolButton(const ToolBarPanel& bar, const QString& objectName,
-                           const QString& caption, const QString& hint, int width)
+                           const QString& caption, const QString& hint, ToolPicture picture,
+                           int width)
 {
-    auto* button = new QToolButton(bar.toolBar);
+    auto* button = new ToolBarButton(bar.toolBar);
     button->setObjectName(objectName);
     button->setText(caption);
     button->setToolTip(hint);
+    button->setIcon(toolIcon(picture));
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFocusPolicy(Qt::NoFocus);

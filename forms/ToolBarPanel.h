@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
+
+#include "forms/ToolIcons.h"
 
 class QFrame;
 class QHBoxLayout;
@@ -24,10 +27,22 @@ struct ToolBarPanel
 // Builds the strip as a child of `window`; the caller puts `panel` at the top of its layout.
 ToolBarPanel buildToolBarPanel(QWidget* window);
 
-// A flat tool bar button with a bold navy caption under its picture; "&" marks the
-// Alt accelerator. It takes no focus, so clicking it leaves the focused field alone.
+// A flat tool bar button, 26 high, with its picture above a bold navy caption; "&" marks
+// the Alt accelerator. The picture takes the height the caption leaves. It takes no focus,
+// so clicking it leaves the focused field alone.
 QToolButton* addToolButton(const ToolBarPanel& bar, const QString& objectName,
-                           const QString& caption, const QString& hint, int width = 65);
+                           const QString& caption, const QString& hint, ToolPicture picture,
+                           int width = 65);
+
+// Where a tool bar button draws its picture (a square, centred, at the top) and its caption
+// (one line at the bottom, the font's full height); the picture ends above the caption's
+// capitals.
+struct ToolButtonParts
+{
+    QRect picture;
+    QRect caption;
+};
+ToolButtonParts toolButtonParts(const QToolButton* button);
 
 // An empty gap between buttons.
 QWidget* addDivider(const ToolBarPanel& bar, int width = 8);

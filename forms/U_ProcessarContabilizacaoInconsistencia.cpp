@@ -47,7 +47,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     addDivider(toolBar());
     m_imprime = addToolButton(toolBar(), QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                              QStringLiteral("Imprimir o relatório"));
+                              QStringLiteral("Imprimir o relatório"),
+                              forms::ToolPicture::Print);
     connect(m_imprime, &QToolButton::clicked, this,
             ui::guarded(m_imprime, [this] { B_ImprimeClick(m_imprime); }));
 

@@ -15,6 +15,7 @@
 #include <QStyle>
 
 #include "db/Query.h"
+#include "forms/ToolIcons.h"
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "module/ModuleApplication.h"
 #include "ui/ErrorHandling.h"
@@ -142,6 +143,7 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent)
     m_speedButton1->setFocusPolicy(Qt::NoFocus);
     m_speedButton1->setAutoDefault(false);
     m_speedButton1->setCursor(Qt::PointingHandCursor);
+    m_speedButton1->setIcon(forms::toolIcon(forms::ToolPicture::Ok));
     QFont bold = m_speedButton1->font();
     bold.setBold(true);
     m_speedButton1->setFont(bold);

@@ -60,15 +60,20 @@ void TF_Print_Form5::build()
     m_client->setObjectName(QStringLiteral("ClientArea"));
     layout->addWidget(m_client, 1);
 
-    m_visualiza = forms::addToolButton(m_bar, QStringLiteral("B_Visualiza"), {}, {});
-    m_imprime = forms::addToolButton(m_bar, QStringLiteral("B_Imprime"), {}, {});
+    m_visualiza = forms::addToolButton(m_bar, QStringLiteral("B_Visualiza"), {}, {},
+                                        forms::ToolPicture::Preview);
+    m_imprime = forms::addToolButton(m_bar, QStringLiteral("B_Imprime"), {}, {},
+                                      forms::ToolPicture::Print);
     // No translation entry: "E&xportar" in every language.
     m_exportar = forms::addToolButton(m_bar, QStringLiteral("B_Exportar"),
-                                      QStringLiteral("E&xportar"), QStringLiteral("Exportar"));
+                                      QStringLiteral("E&xportar"), QStringLiteral("Exportar"),
+                                      forms::ToolPicture::Export);
     m_exportar->hide();
-    m_envia = forms::addToolButton(m_bar, QStringLiteral("B_Envia"), {}, {});
+    m_envia = forms::addToolButton(m_bar, QStringLiteral("B_Envia"), {}, {},
+                                   forms::ToolPicture::Send);
     m_envia->hide();
-    m_sair = forms::addToolButton(m_bar, QStringLiteral("B_Sair"), {}, {});
+    m_sair = forms::addToolButton(m_bar, QStringLiteral("B_Sair"), {}, {},
+                                  forms::ToolPicture::Exit);
     forms::addDivider(m_bar);
 
     connect(m_sair, &QToolButton::clicked, this,
@@ -163,15 +168,8 @@ void TF_Print_Form5::hideEvent(QHideEvent* event)
 
 void TF_Print_Form5::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->ignore();
-        return;
-    default:
+    if (!forms::ignoreDialogKeys(event))
         QDialog::keyPressEvent(event);
-    }
 }
 
 void TF_Print_Form5::B_VisualizaClick(QObject*) {}

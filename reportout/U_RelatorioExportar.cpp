@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "forms/ToolIcons.h"
 #include "reportout/C_Print_Form5.h"
 #include "ui/ErrorHandling.h"
 #include "ui/UiServices.h"
@@ -64,7 +65,7 @@ void TF_RelatorioExportar::build()
     m_arquivo = new QToolButton(clientArea());
     m_arquivo->setObjectName(QStringLiteral("b_arquivo"));
     m_arquivo->setAutoRaise(true);
-    m_arquivo->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    m_arquivo->setIcon(forms::toolIcon(forms::ToolPicture::Folder));
     m_arquivo->setToolTip(QStringLiteral("Escolher o arquivo"));
     m_arquivo->setFocusPolicy(Qt::NoFocus);
 

@@ -7,8 +7,6 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QIcon>
-#include <QIconEngine>
-#include <QPainter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +17,7 @@
 #include "db/DateTime.h"
 #include "db/Query.h"
 #include "forms/ExitHandler.h"
+#include "forms/ToolIcons.h"
 #include "module/core/U_Servidor.h"
 #include "report/Report.h"
 #include "reportout/PlanilhaSemJanela.h"
@@ -48,38 +47,6 @@ QLabel* legenda(QWidget* parent, const char* name, const char* text, int y)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
-
-// The look-up buttons' magnifier, painted at whatever size and scale it is asked for, so it
-// stays sharp at 200 %.
-class Lupa : public QIconEngine
-{
-public:
-    void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        const QColor tinta = mode == QIcon::Disabled ? QColor(150, 150, 150) : QColor(31, 63, 143);
-        const double s = std::min(rect.width(), rect.height()) / 16.0;
-        p->translate(rect.x() + (rect.width() - 16 * s) / 2,
-                     rect.y() + (rect.height() - 16 * s) / 2);
-        p->scale(s, s);
-        p->setPen(QPen(tinta, 1.6));
-        p->setBrush(QColor(232, 240, 251));
-        p->drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
-        p->setPen(QPen(tinta, 2.4, Qt::SolidLine, Qt::RoundCap));
-        p->drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
-        p->restore();
-    }
-    QIconEngine* clone() const override { return new Lupa; }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
-        return pm;
-    }
-};
 
 // A date typed into a mask, with a calendar on request; Tab leaves the field as in every
 // other field of the window, instead of walking through day, month and year.
@@ -143,7 +110,7 @@ void TF_RControleAmostra::build()
     m_ppRelatorio->setBeforePrint([this](report::Report&) { ppRelatorioBeforePrint(); });
 
     QWidget* area = clientArea();
-    const QIcon lupa(new Lupa);
+    const QIcon lupa = forms::toolIcon(forms::ToolPicture::Find);
     QFont destaque = font();
     destaque.setBold(true);
     QPalette marinho = palette();

@@ -19,6 +19,7 @@
 #include "db/Query.h"
 #include "forms/C_Consult_Form5.h"
 #include "forms/FormKeys.h"
+#include "search/PesquisaBase.h"
 #include "search/SearchLogic.h"
 #include "ui/ErrorHandling.h"
 #include "ui/UiServices.h"
@@ -64,7 +65,7 @@ void OrdenarGrid(grid::DataGrid* grid, int column)
     }
 }
 
-TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
+TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_DialogoConfirmavel(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -74,10 +75,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
     m_query->setObjectName(QStringLiteral("Query"));
     m_query->setDatabaseName(QStringLiteral("Data_Base"));
 
-    m_bar = forms::buildToolBarPanel(this);
-    m_ok = forms::addToolButton(m_bar, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
-    m_cancela = forms::addToolButton(m_bar, QStringLiteral("B_Cancela"),
-                                     QStringLiteral("&Cancela"), QString());
+    const BarraPesquisa barra = montaBarraPesquisa(this);
+    m_bar = barra.bar;
+    m_ok = barra.ok;
+    m_cancela = barra.cancela;
 
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("Panel1"));
@@ -114,28 +115,14 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setQuery(m_query);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar.panel);
-    layout->addWidget(m_panel);
-    layout->addWidget(m_grid, 1);
+    empilhaPartes(this, {m_bar.panel, m_panel, m_grid}, m_grid);
 
     // The grid's menu: its short cuts act only while the grid has the focus.
-    m_menu1 = new QMenu(this);
-    m_menu1->setObjectName(QStringLiteral("PopupMenu1"));
-    m_pesquisar1 = m_menu1->addAction(QStringLiteral("&Pesquisar"));
-    m_pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    m_pesquisar1->setShortcut(Qt::Key_F3);
-    m_menu1->addSeparator();
-    QAction* ok1 = m_menu1->addAction(QStringLiteral("OK"));
-    ok1->setObjectName(QStringLiteral("OK1"));
-    ok1->setShortcut(Qt::Key_Return);
-    QAction* cancela1 = m_menu1->addAction(QStringLiteral("Cancela"));
-    cancela1->setObjectName(QStringLiteral("Cancela1"));
-    cancela1->setShortcut(Qt::Key_Escape);
-    for (QAction* a : m_menu1->actions())
-        a->setShortcutContext(Qt::WidgetShortcut);
+    const MenuGrade menu = montaMenuGrade(this, QStringLiteral("&Pesquisar"));
+    m_menu1 = menu.menu;
+    m_pesquisar1 = menu.pesquisar1;
+    QAction* ok1 = menu.ok1;
+    QAction* cancela1 = menu.cancela1;
     m_menu2 = new QMenu(this);
     m_menu2->setObjectName(QStringLiteral("PopupMenu2"));
     m_pesquisar2 = m_menu2->addAction(QStringLiteral("&Localizar"));
@@ -211,17 +198,11 @@ QString TF_PesquisaGlobal::padrao() const
 
 QVariant TF_PesquisaGlobal::Open()
 {
-    struct Fecha
-    {
-        db::Query* query;
-        ~Fecha() { query->close(); }
-    } fecha{m_query};
+    const FechaAoSair fecha(m_query);
 
-    m_confirmado = false;
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    exec();
-    if (!m_confirmado)
+    if (!executa())
         return QVariant();
     if (!m_query->isActive() || m_query->isEmpty())
         return QVariant();
@@ -234,18 +215,6 @@ QVariant TF_PesquisaGlobal::Open()
 QVariant TF_PesquisaGlobal::GetResults(int index) const
 {
     return index >= 1 && index <= m_results.size() ? m_results.at(index - 1) : QVariant();
-}
-
-void TF_PesquisaGlobal::B_OKClick()
-{
-    m_confirmado = true;
-    accept();
-}
-
-void TF_PesquisaGlobal::B_CancelaClick()
-{
-    m_confirmado = false;
-    reject();
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick()

@@ -1,29 +1,13 @@
 #pragma once
 
-#include <QDialog>
 #include <QVariant>
 #include <QVector>
 
 #include "forms/ToolBarPanel.h"
+#include "search/PesquisaBase.h"
 
-class QAction;
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QMenu;
 class QPushButton;
-class QRadioButton;
-class QToolButton;
-
-namespace orbex::db {
-class Query;
-}
-namespace orbex::grid {
-class DataGrid;
-}
-namespace orbex::forms {
-class KeyPreview;
-}
 
 namespace orbex {
 
@@ -38,7 +22,7 @@ void OrdenarGrid(grid::DataGrid* grid, int column);
 // parameter WordSearch where the typed word belongs) and sets ResultField and WordSearch;
 // the dialog supplies the parameter as an upper-case LIKE pattern, lists the rows, sorts
 // them by column title and returns the confirmed row's values.
-class TF_PesquisaGlobal : public QDialog
+class TF_PesquisaGlobal : public TF_DialogoConfirmavel
 {
     Q_OBJECT
 public:
@@ -68,8 +52,6 @@ public:
     // or before any confirmed call.
     QVariant GetResults(int index) const;
 
-    void B_OKClick();
-    void B_CancelaClick();
     // Sets WordSearch from the word and the match mode and runs the query again.
     void B_PesquisaClick();
     // Enter in the search panel: the search, then the focus to the grid.
@@ -99,7 +81,6 @@ private:
     QAction* m_pesquisar2 = nullptr;
     forms::KeyPreview* m_keys = nullptr;
     QVector<QVariant> m_results;
-    bool m_confirmado = false;
 };
 
 } // namespace orbex

@@ -49,61 +49,27 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : TF_PesquisaBase(parent
     grade->setColumnStretch(1, 2);
     grade->setColumnStretch(2, 4);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar.panel);
-    layout->addWidget(m_panel);
-    layout->addWidget(m_grid, 1);
+    empilhaPartes(this, {m_bar.panel, m_panel, m_grid}, m_grid);
 
     m_panel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_panel, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu2->popup(m_panel->mapToGlobal(at)); });
-    m_word->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_word, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu2->popup(m_word->mapToGlobal(at)); });
     connect(m_pesquisa, &QPushButton::clicked, this,
             ui::guarded(m_pesquisa, [this] { B_PesquisaClick(); }));
-    connect(m_pesquisar1, &QAction::triggered, this,
-            ui::guarded(m_pesquisar1, [this] { B_PesquisaClick(); }));
-    connect(m_localizar1, &QAction::triggered, this,
-            ui::guarded(m_localizar1, [this] { Localizar1Click(); }));
     connect(m_grid, &grid::DataGrid::titleClicked, this,
             ui::guarded(m_grid, [this](int, const QString& field) { DBGrid1TitleClick(field); }));
     connect(m_grid, &grid::DataGrid::rowDoubleClicked, this,
             ui::guarded(m_grid, [this] { B_OKClick(); }));
 
-    // Enter in any control of the search panel searches; elsewhere it confirms. Esc
-    // cancels everywhere; F3 searches only while the search is offered.
-    m_keys = new forms::KeyPreview(this, [this](QWidget* focus, QKeyEvent* e) {
-        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-            B_CancelaClick();
-            return true;
-        }
-        if (forms::isEnterKey(e)) {
-            if (focus && m_panel->isAncestorOf(focus))
-                Localizar1Click();
-            else
-                B_OKClick();
-            return true;
-        }
-        if (e->key() == Qt::Key_F3 && e->modifiers() == Qt::NoModifier) {
-            if (m_pesquisar1->isEnabled())
-                B_PesquisaClick();
-            return true;
-        }
-        return false;
-    });
+    // Enter in any control of the search panel searches; elsewhere it confirms.
+    ligaPesquisa([this](QWidget* focus) { return focus && m_panel->isAncestorOf(focus); },
+                  [this] { Localizar1Click(); }, [this] { B_PesquisaClick(); });
 }
 
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField,
                                   int DefaultOperator, pgStyle Style)
 {
-    struct Fecha
-    {
-        db::Query* query;
-        ~Fecha() { query->close(); }
-    } fecha{m_query};
+    const FechaAoSair fecha(m_query);
 
     m_query->close();
     m_query->setSql(search::montaSql(SQL));

@@ -24,79 +24,27 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : TF_PesquisaBase(parent
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     resize(540, 438);
 
-    m_localiza = forms::addToolButton(m_bar, QStringLiteral("B_Localiza"),
-                                      QStringLiteral("&Localizar"),
-                                      QStringLiteral("Localiza um registro"));
-    m_localiza->setEnabled(false);
+    m_localiza = adicionaLocaliza([this] { B_LocalizaClick(); });
     m_combo2->addItems(search::operadores());
     m_grid->model()->hideField(QStringLiteral("ROWID"));
 
-    auto* modos = new QVBoxLayout;
-    modos->setSpacing(0);
-    modos->addWidget(m_maiuscula);
-    modos->addWidget(m_minuscula);
-    modos->addWidget(m_identico);
-    auto* linha = new QHBoxLayout(m_panel);
-    linha->setContentsMargins(4, 2, 4, 2);
-    linha->addWidget(m_combo1, 3);
-    linha->addWidget(m_combo2, 2);
-    linha->addWidget(m_word, 4);
-    linha->addLayout(modos);
+    dispoePainelEmLinha();
+    empilhaPartes(this, {m_bar.panel, m_panel, m_grid}, m_grid);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar.panel);
-    layout->addWidget(m_panel);
-    layout->addWidget(m_grid, 1);
-
-    m_word->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_word, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu2->popup(m_word->mapToGlobal(at)); });
-    connect(m_word, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_localiza->setEnabled(!text.isEmpty()); });
-    connect(m_localiza, &QToolButton::clicked, this,
-            ui::guarded(m_localiza, [this] { B_LocalizaClick(); }));
-    connect(m_pesquisar1, &QAction::triggered, this,
-            ui::guarded(m_pesquisar1, [this] { B_LocalizaClick(); }));
-    connect(m_localizar1, &QAction::triggered, this,
-            ui::guarded(m_localizar1, [this] { Localizar1Click(); }));
     connect(m_grid, &grid::DataGrid::titleClicked, this,
             ui::guarded(m_grid, [this](int, const QString& field) { DBGrid1TitleClick(field); }));
     connect(m_grid, &grid::DataGrid::rowDoubleClicked, this,
             ui::guarded(m_grid, [this] { B_OKClick(); }));
 
-    // Enter in the word box searches (once); Enter elsewhere confirms; Esc cancels
-    // everywhere; F3 searches only while the search is offered.
-    m_keys = new forms::KeyPreview(this, [this](QWidget* focus, QKeyEvent* e) {
-        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-            B_CancelaClick();
-            return true;
-        }
-        if (forms::isEnterKey(e)) {
-            if (focus == m_word)
-                Localizar1Click();
-            else
-                B_OKClick();
-            return true;
-        }
-        if (e->key() == Qt::Key_F3 && e->modifiers() == Qt::NoModifier) {
-            if (m_pesquisar1->isEnabled())
-                B_LocalizaClick();
-            return true;
-        }
-        return false;
-    });
+    // Enter in the word box searches (once); Enter elsewhere confirms.
+    ligaPesquisa([this](QWidget* focus) { return focus == m_word; },
+                  [this] { Localizar1Click(); }, [this] { B_LocalizaClick(); });
 }
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
                                   int DefaultOperator, pgStyle Style, const QString& OrderField)
 {
-    struct Fecha
-    {
-        db::Query* query;
-        ~Fecha() { query->close(); }
-    } fecha{m_query};
+    const FechaAoSair fecha(m_query);
 
     m_query->close();
     m_query->setSql(search::montaSql(SQL, OrderField));

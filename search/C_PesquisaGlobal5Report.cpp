@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,12 +29,12 @@ namespace {
 constexpr int kSlots = 11;
 
 QToolButton* botaoPequeno(QWidget* parent, const char* name, const QString& hint,
-                          QStyle::StandardPixmap picture)
+                          forms::ToolPicture picture)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(picture));
+    b->setIcon(forms::toolIcon(picture));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -47,10 +46,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     resize(526, 380);
 
-    m_localiza = forms::addToolButton(m_bar, QStringLiteral("B_Localiza"),
-                                      QStringLiteral("&Localizar"),
-                                      QStringLiteral("Localiza um registro"));
-    m_localiza->setEnabled(false);
+    m_localiza = adicionaLocaliza([this] { B_LocalizaClick(); });
     m_combo2->addItems(search::operadores());
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->table()->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -68,17 +64,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
         return grid::RowColours{ativo ? QColor(Qt::black) : QColor(Qt::red), {}};
     });
 
-    auto* modos = new QVBoxLayout;
-    modos->setSpacing(0);
-    modos->addWidget(m_maiuscula);
-    modos->addWidget(m_minuscula);
-    modos->addWidget(m_identico);
-    auto* linha = new QHBoxLayout(m_panel);
-    linha->setContentsMargins(4, 2, 4, 2);
-    linha->addWidget(m_combo1, 3);
-    linha->addWidget(m_combo2, 2);
-    linha->addWidget(m_word, 4);
-    linha->addLayout(modos);
+    dispoePainelEmLinha();
 
     m_pnlAtivo = new QFrame(this);
     m_pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
@@ -96,11 +82,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
     m_pnlMulti = new QFrame(this);
     m_pnlMulti->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
     m_todos = botaoPequeno(m_pnlMulti, "b_SelecionarTodos", QStringLiteral("Selecionar Todos"),
-                           QStyle::SP_DialogYesButton);
+                           forms::ToolPicture::SelectAll);
     m_nenhum = botaoPequeno(m_pnlMulti, "b_DesmarcarTodos", QStringLiteral("Desmarcar Todos"),
-                            QStyle::SP_DialogNoButton);
+                            forms::ToolPicture::SelectNone);
     m_inverte = botaoPequeno(m_pnlMulti, "b_InverterSelecao",
-                             QStringLiteral("Inverter Seleção"), QStyle::SP_BrowserReload);
+                             QStringLiteral("Inverter Seleção"),
+                             forms::ToolPicture::InvertSelection);
     auto* selecao = new QHBoxLayout(m_pnlMulti);
     selecao->setContentsMargins(4, 0, 4, 0);
     selecao->addWidget(m_todos);
@@ -108,26 +95,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
     selecao->addWidget(m_inverte);
     selecao->addStretch(1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar.panel);
-    layout->addWidget(m_panel);
-    layout->addWidget(m_pnlAtivo);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(m_pnlMulti);
+    empilhaPartes(this, {m_bar.panel, m_panel, m_pnlAtivo, m_grid, m_pnlMulti}, m_grid);
 
-    m_word->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_word, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu2->popup(m_word->mapToGlobal(at)); });
-    connect(m_word, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_localiza->setEnabled(!text.isEmpty()); });
-    connect(m_localiza, &QToolButton::clicked, this,
-            ui::guarded(m_localiza, [this] { B_LocalizaClick(); }));
-    connect(m_pesquisar1, &QAction::triggered, this,
-            ui::guarded(m_pesquisar1, [this] { B_LocalizaClick(); }));
-    connect(m_localizar1, &QAction::triggered, this,
-            ui::guarded(m_localizar1, [this] { Localizar1Click(); }));
     connect(m_grid, &grid::DataGrid::rowDoubleClicked, this,
             ui::guarded(m_grid, [this] { cxGrid1DBTableView1DblClick(); }));
     connect(m_ativos, &QCheckBox::clicked, this,
@@ -141,24 +110,9 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
     connect(m_inverte, &QToolButton::clicked, this,
             ui::guarded(m_inverte, [this] { b_InverterSelecaoClick(); }));
 
-    m_keys = new forms::KeyPreview(this, [this](QWidget* focus, QKeyEvent* e) {
-        if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-            B_CancelaClick();
-            return true;
-        }
-        if (forms::isEnterKey(e)) {
-            if (focus == m_word)
-                Localizar1Click();
-            else
-                B_OKClick();
-            return true;
-        }
-        if (e->key() == Qt::Key_F3 && e->modifiers() == Qt::NoModifier) {
-            B_LocalizaClick();
-            return true;
-        }
-        return false;
-    });
+    // The search is always offered here (F3 included).
+    ligaPesquisa([this](QWidget* focus) { return focus == m_word; },
+                  [this] { Localizar1Click(); }, [this] { B_LocalizaClick(); });
 
     LimparParametros();
 }
@@ -178,11 +132,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
 {
     std::unique_ptr<QStringList> lista;
     try {
-        struct Fecha
-        {
-            db::Query* query;
-            ~Fecha() { query->close(); }
-        } fecha{m_query};
+        const FechaAoSair fecha(m_query);
 
         m_pnlMulti->setVisible(multi());
         m_campoAtivo = parametrosPesquisa.nomeCampoAtivo.toUpper();

@@ -4,11 +4,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "controls/grid/DataGrid.h"
 #include "db/DateTime.h"
@@ -19,7 +22,53 @@
 
 namespace orbex {
 
-TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
+BarraPesquisa montaBarraPesquisa(QWidget* dialog)
+{
+    BarraPesquisa barra;
+    barra.bar = forms::buildToolBarPanel(dialog);
+    barra.ok = forms::addToolButton(barra.bar, QStringLiteral("B_OK"), QStringLiteral("&OK"),
+                                    QString(), forms::ToolPicture::Ok);
+    barra.cancela = forms::addToolButton(barra.bar, QStringLiteral("B_Cancela"),
+                                         QStringLiteral("&Cancela"), QString(),
+                                         forms::ToolPicture::Cancel);
+    return barra;
+}
+
+MenuGrade montaMenuGrade(QWidget* dialog, const QString& textoPesquisa)
+{
+    MenuGrade m;
+    m.menu = new QMenu(dialog);
+    m.menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m.pesquisar1 = m.menu->addAction(textoPesquisa);
+    m.pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    m.pesquisar1->setShortcut(Qt::Key_F3);
+    m.menu->addSeparator();
+    m.ok1 = m.menu->addAction(QStringLiteral("OK"));
+    m.ok1->setObjectName(QStringLiteral("OK1"));
+    m.ok1->setShortcut(Qt::Key_Return);
+    m.cancela1 = m.menu->addAction(QStringLiteral("Cancela"));
+    m.cancela1->setObjectName(QStringLiteral("Cancela1"));
+    m.cancela1->setShortcut(Qt::Key_Escape);
+    for (QAction* a : m.menu->actions())
+        a->setShortcutContext(Qt::WidgetShortcut);
+    return m;
+}
+
+void empilhaPartes(QWidget* dialog, std::initializer_list<QWidget*> parts, QWidget* stretch)
+{
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget* part : parts)
+        layout->addWidget(part, part == stretch ? 1 : 0);
+}
+
+FechaAoSair::~FechaAoSair()
+{
+    m_query->close();
+}
+
+TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : TF_DialogoConfirmavel(parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
 
@@ -27,10 +76,10 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
     m_query->setObjectName(QStringLiteral("Query"));
     m_query->setDatabaseName(QStringLiteral("Data_Base"));
 
-    m_bar = forms::buildToolBarPanel(this);
-    m_ok = forms::addToolButton(m_bar, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
-    m_cancela = forms::addToolButton(m_bar, QStringLiteral("B_Cancela"),
-                                     QStringLiteral("&Cancela"), QString());
+    const BarraPesquisa barra = montaBarraPesquisa(this);
+    m_bar = barra.bar;
+    m_ok = barra.ok;
+    m_cancela = barra.cancela;
 
     m_grid = new grid::DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -58,20 +107,11 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : QDialog(parent)
 
     // The context menus show the short cuts; the keys themselves are read by the dialog's
     // key preview, so each key runs its command once.
-    m_menu1 = new QMenu(this);
-    m_menu1->setObjectName(QStringLiteral("PopupMenu1"));
-    m_pesquisar1 = m_menu1->addAction(QStringLiteral("&Localizar"));
-    m_pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    m_pesquisar1->setShortcut(Qt::Key_F3);
-    m_menu1->addSeparator();
-    m_ok1 = m_menu1->addAction(QStringLiteral("OK"));
-    m_ok1->setObjectName(QStringLiteral("OK1"));
-    m_ok1->setShortcut(Qt::Key_Return);
-    m_cancela1 = m_menu1->addAction(QStringLiteral("Cancela"));
-    m_cancela1->setObjectName(QStringLiteral("Cancela1"));
-    m_cancela1->setShortcut(Qt::Key_Escape);
-    for (QAction* a : m_menu1->actions())
-        a->setShortcutContext(Qt::WidgetShortcut);
+    const MenuGrade menu = montaMenuGrade(this, QStringLiteral("&Localizar"));
+    m_menu1 = menu.menu;
+    m_pesquisar1 = menu.pesquisar1;
+    m_ok1 = menu.ok1;
+    m_cancela1 = menu.cancela1;
     m_menu2 = new QMenu(this);
     m_menu2->setObjectName(QStringLiteral("PopupMenu2"));
     m_localizar1 = m_menu2->addAction(QStringLiteral("Localizar"));
@@ -106,16 +146,29 @@ search::CaseMode TF_PesquisaBase::caseMode() const
     return search::CaseMode::Maiusculas;
 }
 
-void TF_PesquisaBase::B_OKClick()
+void TF_DialogoConfirmavel::B_OKClick()
 {
     m_confirmado = true;
     accept();
 }
 
-void TF_PesquisaBase::B_CancelaClick()
+void TF_DialogoConfirmavel::B_CancelaClick()
 {
     m_confirmado = false;
     reject();
+}
+
+bool TF_DialogoConfirmavel::executa()
+{
+    m_confirmado = false;
+    exec();
+    return m_confirmado;
+}
+
+void TF_DialogoConfirmavel::closeEvent(QCloseEvent* event)
+{
+    m_confirmado = false;
+    QDialog::closeEvent(event);
 }
 
 void TF_PesquisaBase::aplicaPesquisa()
@@ -182,17 +235,64 @@ QStringList TF_PesquisaBase::nomesDasColunas() const
     return names;
 }
 
-bool TF_PesquisaBase::executa()
+QToolButton* TF_PesquisaBase::adicionaLocaliza(std::function<void()> localiza)
 {
-    m_confirmado = false;
-    exec();
-    return m_confirmado;
+    QToolButton* botao = forms::addToolButton(m_bar, QStringLiteral("B_Localiza"),
+                                              QStringLiteral("&Localizar"),
+                                              QStringLiteral("Localiza um registro"),
+                                              forms::ToolPicture::Find);
+    botao->setEnabled(false);
+    connect(m_word, &QLineEdit::textChanged, botao,
+            [botao](const QString& text) { botao->setEnabled(!text.isEmpty()); });
+    connect(botao, &QToolButton::clicked, this, ui::guarded(botao, std::move(localiza)));
+    return botao;
 }
 
-void TF_PesquisaBase::closeEvent(QCloseEvent* event)
+void TF_PesquisaBase::dispoePainelEmLinha()
 {
-    m_confirmado = false;
-    QDialog::closeEvent(event);
+    auto* modos = new QVBoxLayout;
+    modos->setSpacing(0);
+    modos->addWidget(m_maiuscula);
+    modos->addWidget(m_minuscula);
+    modos->addWidget(m_identico);
+    auto* linha = new QHBoxLayout(m_panel);
+    linha->setContentsMargins(4, 2, 4, 2);
+    linha->addWidget(m_combo1, 3);
+    linha->addWidget(m_combo2, 2);
+    linha->addWidget(m_word, 4);
+    linha->addLayout(modos);
+}
+
+void TF_PesquisaBase::ligaPesquisa(std::function<bool(QWidget*)> enterPesquisa,
+                                   std::function<void()> localizar1,
+                                   std::function<void()> pesquisa)
+{
+    m_word->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_word, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_menu2->popup(m_word->mapToGlobal(at)); });
+    connect(m_pesquisar1, &QAction::triggered, this, ui::guarded(m_pesquisar1, pesquisa));
+    connect(m_localizar1, &QAction::triggered, this, ui::guarded(m_localizar1, localizar1));
+    m_keys = new forms::KeyPreview(
+        this, [this, enterPesquisa = std::move(enterPesquisa), localizar1 = std::move(localizar1),
+               pesquisa = std::move(pesquisa)](QWidget* focus, QKeyEvent* e) {
+            if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+                B_CancelaClick();
+                return true;
+            }
+            if (forms::isEnterKey(e)) {
+                if (enterPesquisa(focus))
+                    localizar1();
+                else
+                    B_OKClick();
+                return true;
+            }
+            if (e->key() == Qt::Key_F3 && e->modifiers() == Qt::NoModifier) {
+                if (m_pesquisar1->isEnabled())
+                    pesquisa();
+                return true;
+            }
+            return false;
+        });
 }
 
 } // namespace orbex

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+
 #include <QDialog>
 #include <QStringList>
 #include <QVariant>
@@ -30,12 +33,71 @@ namespace orbex {
 // Search style of the search dialogs' Open.
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
+// The tool bar every search dialog opens with: "&OK" and "&Cancela", without hints.
+struct BarraPesquisa
+{
+    forms::ToolBarPanel bar;
+    QToolButton* ok = nullptr;
+    QToolButton* cancela = nullptr;
+};
+BarraPesquisa montaBarraPesquisa(QWidget* dialog);
+
+// The grid's menu `PopupMenu1` of the search dialogs: `Pesquisar1` (the search, F3), a
+// separator, `OK1` "OK" (Enter) and `Cancela1` "Cancela" (Esc), short cuts acting only where
+// the menu's widget has the focus.
+struct MenuGrade
+{
+    QMenu* menu = nullptr;
+    QAction* pesquisar1 = nullptr;
+    QAction* ok1 = nullptr;
+    QAction* cancela1 = nullptr;
+};
+MenuGrade montaMenuGrade(QWidget* dialog, const QString& textoPesquisa);
+
+// Stacks a dialog's parts from top to bottom, edge to edge; `stretch` takes the height left.
+void empilhaPartes(QWidget* dialog, std::initializer_list<QWidget*> parts, QWidget* stretch);
+
+// Closes a dialog's query however the call that opened it ends, so nothing stays open
+// between two calls.
+class FechaAoSair
+{
+public:
+    explicit FechaAoSair(db::Query* query) : m_query(query) {}
+    ~FechaAoSair();
+    FechaAoSair(const FechaAoSair&) = delete;
+    FechaAoSair& operator=(const FechaAoSair&) = delete;
+
+private:
+    db::Query* m_query;
+};
+
+// A search dialog that ends confirmed or cancelled: OK and Cancel (the close box too) end
+// its modal run, and executa tells which it was.
+class TF_DialogoConfirmavel : public QDialog
+{
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+
+    // Closes as confirmed or as cancelled.
+    virtual void B_OKClick();
+    virtual void B_CancelaClick();
+
+protected:
+    // Runs the dialog modally; true when confirmed.
+    bool executa();
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool m_confirmado = false;
+};
+
 // What the search dialogs that wrap a caller's statement have in common: the query on
 // "Data_Base" with its grid, the column and operator lists, the word box with its three
 // case modes, the OK and Cancel buttons, the two context menus, and the search itself
 // (a filter line between the statement's markers). Each dialog lays the parts out and
 // binds its keys.
-class TF_PesquisaBase : public QDialog
+class TF_PesquisaBase : public TF_DialogoConfirmavel
 {
     Q_OBJECT
 public:
@@ -58,10 +120,6 @@ public:
 
     search::CaseMode caseMode() const;
 
-    // Closes as confirmed or as cancelled.
-    virtual void B_OKClick();
-    virtual void B_CancelaClick();
-
 protected:
     // Replaces the filter line with one built from the chosen column, operator, case mode
     // and word, and runs the query; the busy cursor shows meanwhile.
@@ -78,10 +136,18 @@ protected:
     static void selecionaPosicao(QComboBox* list, int position);
     // The column names of the open query, in result order.
     QStringList nomesDasColunas() const;
-    // Runs the dialog modally; true when confirmed.
-    bool executa();
 
-    void closeEvent(QCloseEvent* event) override;
+    // Adds `B_Localiza` ("&Localizar") to the tool bar, enabled while the word box holds a
+    // word; its click runs `localiza`.
+    QToolButton* adicionaLocaliza(std::function<void()> localiza);
+    // The column, operator and word side by side, the three case modes stacked at the right.
+    void dispoePainelEmLinha();
+    // Binds the search commands: `pesquisa` to the menu's "Localizar" (F3, while the search
+    // is offered), `localizar1` to the word box's menu (Enter where `enterPesquisa` says the
+    // focus is in the search; elsewhere Enter confirms); Esc cancels everywhere. The keys are
+    // read by the dialog's key preview, before the focused control.
+    void ligaPesquisa(std::function<bool(QWidget* focus)> enterPesquisa,
+                      std::function<void()> localizar1, std::function<void()> pesquisa);
 
     forms::ToolBarPanel m_bar;
     db::Query* m_query = nullptr;
@@ -102,7 +168,6 @@ protected:
     QAction* m_cancela1 = nullptr;
     QAction* m_localizar1 = nullptr;
     forms::KeyPreview* m_keys = nullptr;
-    bool m_confirmado = false;
 };
 
 } // namespace orbex

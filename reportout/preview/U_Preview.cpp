@@ -1,8 +1,8 @@
 #include "reportout/preview/U_Preview.h"
 
 #include "controls/NumEdit.h"
+#include "forms/ToolIcons.h"
 #include "report/Report.h"
-#include "reportout/preview/PreviewIcons.h"
 #include "report/Viewer.h"
 #include "ui/ErrorHandling.h"
 
@@ -33,12 +33,12 @@ namespace {
 
 const QColor kNavy(0, 0, 128);
 
-QToolButton* speedButton(QWidget* parent, const char* name, PreviewPicture picture,
+QToolButton* speedButton(QWidget* parent, const char* name, forms::ToolPicture picture,
                          const QString& hint)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setIcon(previewIcon(picture));
+    b->setIcon(forms::toolIcon(picture));
     b->setToolTip(hint);
     b->setAutoRaise(true);
     // Page buttons never take the focus, so pressing them leaves the page field alone.
@@ -110,7 +110,7 @@ void TF_Preview::buildForm()
     B_Sair->setObjectName(QStringLiteral("B_Sair"));
     B_Sair->setText(QStringLiteral("&Sair"));
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
-    B_Sair->setIcon(previewIcon(PreviewPicture::Exit));
+    B_Sair->setIcon(forms::toolIcon(forms::ToolPicture::Exit));
     B_Sair->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     B_Sair->setFocusPolicy(Qt::NoFocus);
     B_Sair->setAutoRaise(true);
@@ -120,7 +120,7 @@ void TF_Preview::buildForm()
     B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
     B_Imprime->setText(QStringLiteral("&Imprime"));
     B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
-    B_Imprime->setIcon(previewIcon(PreviewPicture::Print));
+    B_Imprime->setIcon(forms::toolIcon(forms::ToolPicture::Print));
     B_Imprime->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     B_Imprime->setFocusPolicy(Qt::NoFocus);
     B_Imprime->setAutoRaise(true);
@@ -130,9 +130,9 @@ void TF_Preview::buildForm()
 
     QHBoxLayout* pageRow = nullptr;
     Panel2 = titledPanel(ToolBar1, "Panel2", QStringLiteral("Paginação"), pageRow);
-    SpeedButton3 = speedButton(Panel2, "SpeedButton3", PreviewPicture::FirstPage,
+    SpeedButton3 = speedButton(Panel2, "SpeedButton3", forms::ToolPicture::FirstPage,
                                QStringLiteral("Primeira página"));
-    SpeedButton4 = speedButton(Panel2, "SpeedButton4", PreviewPicture::PriorPage,
+    SpeedButton4 = speedButton(Panel2, "SpeedButton4", forms::ToolPicture::PriorPage,
                                QStringLiteral("Página anterior"));
     NumEdit1 = new controls::TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
@@ -146,9 +146,9 @@ void TF_Preview::buildForm()
     NumEdit1->setValue(1);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     NumEdit1->setFixedWidth(60);
-    SpeedButton5 = speedButton(Panel2, "SpeedButton5", PreviewPicture::NextPage,
+    SpeedButton5 = speedButton(Panel2, "SpeedButton5", forms::ToolPicture::NextPage,
                                QStringLiteral("Próxima página"));
-    SpeedButton6 = speedButton(Panel2, "SpeedButton6", PreviewPicture::LastPage,
+    SpeedButton6 = speedButton(Panel2, "SpeedButton6", forms::ToolPicture::LastPage,
                                QStringLiteral("Última página"));
     for (QWidget* w : {static_cast<QWidget*>(SpeedButton3), static_cast<QWidget*>(SpeedButton4),
                        static_cast<QWidget*>(NumEdit1), static_cast<QWidget*>(SpeedButton5),

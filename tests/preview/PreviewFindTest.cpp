@@ -1,7 +1,7 @@
 // The preview as a supervisor uses it: finding text from anywhere, the hit list, the side
 // panel's width, the window's size when it opens, Ctrl+wheel zoom and thumbnails drawn only
 // when they come into view. The page field's own keys are covered by PreviewTest.
-#include "reportout/preview/PreviewIcons.h"
+#include "forms/ToolIcons.h"
 #include "reportout/preview/U_Preview.h"
 
 #include "controls/Beep.h"
@@ -498,12 +498,8 @@ TEST_F(PreviewFindTest, ThePrintButtonShowsAPrinter)
         const QImage diskette =
             w.style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(32).toImage();
         EXPECT_NE(shown, diskette);
-        if (icon.name().isEmpty()) // no theme picture: the one drawn for the preview
-            EXPECT_EQ(shown, reportout::drawnPreviewIcon(reportout::PreviewPicture::Print)
-                                 .pixmap(32)
-                                 .toImage());
-        else
-            EXPECT_EQ(icon.name(), QStringLiteral("document-print"));
+        // The printer of the module's own picture set, the same on every window.
+        EXPECT_EQ(shown, forms::toolIcon(forms::ToolPicture::Print).pixmap(32).toImage());
     });
 }
 
