@@ -20,6 +20,7 @@
 #include "db/Query.h"
 #include "forms/ExitHandler.h"
 #include "module/core/U_Servidor.h"
+#include "report/QueryPipeline.h"
 #include "report/Report.h"
 #include "reportout/PlanilhaSemJanela.h"
 #include "reportout/preview/U_Preview.h"
