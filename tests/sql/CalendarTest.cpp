@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "server/sql/Calendar.h"
+#include "server/sql/OracleValues.h"
 
 namespace orbex::server::sql::test {
 namespace {
@@ -129,6 +130,18 @@ TEST(Calendar, WeekdaysMonthsAndYears)
     EXPECT_EQ(daysInMonth(2024, 13), 31);
     EXPECT_TRUE(isLeapYear(2024));
     EXPECT_FALSE(isLeapYear(2100));
+}
+
+// TO_DATE and TO_CHAR count the days as the connection layer does (db/DateTime.h), so a date
+// before the epoch means the same day on both sides.
+TEST(Calendar, TheSqlFunctionsKeepTheTimeOfDayBeforeTheEpoch)
+{
+    const double now = dayNumber(2024, 3, 1);
+    EXPECT_EQ(parseDate("29/12/1899 06:00", "DD/MM/YYYY HH24:MI", now), -1.25);
+    EXPECT_EQ(parseDate("01/01/0001 12:00", "DD/MM/YYYY HH24:MI", now), -693593.5);
+    EXPECT_EQ(formatDate(-1.25, "DD/MM/YYYY HH24:MI:SS"), "29/12/1899 06:00:00");
+    EXPECT_EQ(formatDate(-2.75, "DD/MM/YYYY HH24:MI:SS D"), "28/12/1899 18:00:00 5");
+    EXPECT_EQ(formatDate(truncDate(-1.25, "DD"), "DD/MM/YYYY HH24:MI:SS"), "29/12/1899 00:00:00");
 }
 
 TEST(Calendar, TheClockCutsToTheUnitItIsAskedFor)
