@@ -729,7 +729,9 @@ void Viewer::updatePageStatus()
     if (!m_state->doc || m_state->doc->pageCount() == 0)
         setStatus(m_state->doc ? QStringLiteral("Nenhuma página") : QString());
     else
-        setStatus(QStringLiteral("Página %1 de %2").arg(m_state->page).arg(m_state->doc->pageCount()));
+        setStatus(QStringLiteral("Página %1 de %2")
+                      .arg(m_state->page)
+                      .arg(m_state->doc->pageCount()));
 }
 
 void Viewer::showPage(int page, bool forceSignal)
@@ -967,7 +969,8 @@ void Viewer::runSearchSlice()
     m_hitModel->catchUp();
     if (before == 0 && searchHitCount() > 0)
         goToHit(0);
-    const bool morePages = m_report && m_report->isGenerating() && m_state->search.document() == m_state->doc;
+    const bool morePages = m_report && m_report->isGenerating()
+                           && m_state->search.document() == m_state->doc;
     if (caughtUp && !morePages) {
         finishSearch(false);
         return;
