@@ -9,7 +9,8 @@ namespace orbex::db {
 
 // A failure reported by the database or the connection layer. The message is the server's
 // own text (for example "ORA-00942: table or view does not exist"); the error window
-// has the server word it for the user.
+// has the server word it for the user. what() is the same message in UTF-8, which is how the
+// error handling of the windows reads every error.
 class DatabaseError : public std::runtime_error
 {
 public:

@@ -2,49 +2,44 @@
 
 #include <cmath>
 
+#include "server/sql/Calendar.h"
+
 namespace orbex::datetime {
+
+namespace calendar = server::sql;
 
 namespace {
 
-constexpr qint64 msecsPerDay = 86400000;
-
-QDate epoch()
+// Day numbers through Qt's own day count, so that dates keep QDate's years (no year 0).
+qint64 dayNumber(const QDate& date)
 {
-    return QDate(1899, 12, 30);
+    return date.toJulianDay() - calendar::kJulianDayOfEpoch;
 }
+
+// Far beyond any date a QDate shows; the conversions stay defined on absurd values.
+constexpr double kLargestDayCount = 1e11;
 
 } // namespace
 
-// Before the epoch the count keeps the plant systems' convention: the whole part is the day
-// (negative) and the fraction, taken as a magnitude, is still the time of day, so -1.25 is
-// 29/12/1899 06:00 and not 28/12/1899 18:00.
 DateTime fromQDateTime(const QDateTime& value)
 {
     if (!value.isValid())
         return 0;
-    const qint64 days = epoch().daysTo(value.date());
-    const double fraction = double(value.time().msecsSinceStartOfDay()) / double(msecsPerDay);
-    return days >= 0 ? double(days) + fraction : double(days) - fraction;
+    return calendar::joinDays(dayNumber(value.date()), value.time().msecsSinceStartOfDay());
 }
 
 DateTime fromDate(const QDate& date)
 {
-    return date.isValid() ? double(epoch().daysTo(date)) : 0;
+    return date.isValid() ? double(dayNumber(date)) : 0;
 }
 
-QDateTime toQDateTime(DateTime value)
+QDateTime toQDateTime(DateTime value, Qt::TimeSpec spec)
 {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || std::fabs(value) > kLargestDayCount)
         return {};
-    double whole = std::trunc(value);
-    qint64 msecs = std::llround(std::fabs(value - whole) * double(msecsPerDay));
-    if (msecs >= msecsPerDay) {
-        // Rounded up to midnight: the next day in time order, before and after the epoch.
-        whole += 1;
-        msecs = 0;
-    }
-    const QDate date = epoch().addDays(qint64(whole));
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    const calendar::DayAndTime t = calendar::splitDays(value);
+    return QDateTime(QDate::fromJulianDay(t.day + calendar::kJulianDayOfEpoch),
+                     QTime::fromMSecsSinceStartOfDay(int(t.msecs)), spec);
 }
 
 QDate toDate(DateTime value)
@@ -65,7 +60,12 @@ QString toDisplayText(DateTime value)
 
 DateTime now()
 {
-    return fromQDateTime(QDateTime::currentDateTime());
+    return calendar::localClockDays();
+}
+
+DateTime nowToTheSecond()
+{
+    return calendar::localClockDays(1000);
 }
 
 } // namespace orbex::datetime

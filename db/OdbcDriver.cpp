@@ -13,6 +13,7 @@
 #include "db/Database.h"
 #include "db/DatabaseError.h"
 #include "db/SqlParams.h"
+#include "server/sql/Calendar.h"
 
 namespace orbex::db {
 
@@ -316,7 +317,8 @@ private:
         case FieldType::Time: {
             TIME_STRUCT t = {};
             rc = SQLGetData(m_stmt, column, SQL_C_TYPE_TIME, &t, sizeof t, &indicator);
-            c.date = (t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0;
+            // A time of day alone: day 0 of the calendar.
+            c.date = server::sql::joinDays(0, (t.hour * 3600 + t.minute * 60 + t.second) * 1000);
             break;
         }
         case FieldType::Date:

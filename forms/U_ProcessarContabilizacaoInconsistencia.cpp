@@ -8,7 +8,7 @@
 #include "controls/grid/DataGrid.h"
 #include "db/Query.h"
 #include "module/core/U_Servidor.h"
-#include "report/Pipeline.h"
+#include "report/QueryPipeline.h"
 #include "report/Report.h"
 #include "ui/ErrorHandling.h"
 

@@ -1,9 +1,7 @@
 #include "module/RControleAmostraEntry.h"
 
-#include <ctime>
 #include <memory>
 
-#include <QDateTime>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -56,20 +54,9 @@ void mostraModal(QWidget* window)
 
 DateTime agoraAoSegundo()
 {
-    // Whole seconds over 86400, so that equal seconds give equal values and 3 hours is
-    // exactly 0.125. The seconds come from the C clock, as the embedded server reads its
-    // own, so that both reads of one instant agree on the second.
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    const qint64 days =
-        QDate(1899, 12, 30).daysTo(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
-    const qint64 seconds = days * 86400 + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    return static_cast<double>(seconds) / 86400.0;
+    // The same clock and calendar the embedded server reads for SYSDATE, cut to its whole
+    // seconds, so that both reads of one instant agree on the second.
+    return datetime::nowToTheSecond();
 }
 
 void abreRControleAmostra(bool modal)

@@ -1,29 +1,12 @@
-#include "report/Pipeline.h"
-
-#include <cmath>
+#include "report/QueryPipeline.h"
 
 #include <QDateTime>
 
+#include "db/DateTime.h"
 #include "db/Query.h"
 #include "report/ReportError.h"
 
 namespace orbex::report {
-
-namespace {
-
-// The module's date-times are wall-clock values without a zone; as UTC they format without
-// any time-zone look-up and never fall into a daylight-saving gap.
-QDateTime wallClock(DateTime days)
-{
-    const double whole = std::trunc(days);
-    const qint64 ms = qint64(std::llround(std::fabs(days - whole) * 86400000.0));
-    QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
-    if (ms >= 86400000)
-        return QDateTime(date.addDays(1), QTime(0, 0), Qt::UTC);
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
-}
-
-} // namespace
 
 void QueryPipeline::checkOpen() const
 {
@@ -74,7 +57,9 @@ QVariant QueryPipeline::value(int index) const
     case db::FieldType::Date:
     case db::FieldType::Time:
     case db::FieldType::DateTime:
-        return wallClock(field.asDateTime());
+        // Wall-clock values without a zone: as UTC they format without any time-zone look-up
+        // and never fall into a daylight-saving gap.
+        return datetime::toQDateTime(field.asDateTime(), Qt::UTC);
     case db::FieldType::Integer:
     case db::FieldType::LargeInt:
         return field.asLargeInt();

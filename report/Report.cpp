@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPrinter>
 #include <QStandardPaths>
 
@@ -16,7 +17,6 @@
 #include "report/PdfFonts.h"
 #include "report/PdfOutline.h"
 #include "report/TextMetrics.h"
-#include "report/Viewer.h"
 #include "ui/UiServices.h"
 
 namespace orbex::report {
@@ -42,36 +42,11 @@ Report::Report(QObject* parent)
 Report::~Report()
 {
     m_cancel = true;
-    for (const QPointer<Viewer>& viewer : std::as_const(m_viewers)) {
-        if (viewer && viewer->report() == this)
-            viewer->setReport(nullptr);
-    }
 }
 
 void Report::setDeviceType(const QString& device)
 {
     m_deviceType = device;
-}
-
-void Report::attachViewer(Viewer* viewer)
-{
-    if (viewer && !m_viewers.contains(viewer))
-        m_viewers.append(viewer);
-}
-
-void Report::detachViewer(Viewer* viewer)
-{
-    m_viewers.removeAll(viewer);
-}
-
-QList<Viewer*> Report::viewers() const
-{
-    QList<Viewer*> list;
-    for (const QPointer<Viewer>& viewer : m_viewers) {
-        if (viewer)
-            list.append(viewer.data());
-    }
-    return list;
 }
 
 void Report::cancel()
@@ -148,14 +123,14 @@ void Report::printToDevices()
         // what is held here, never a member, is read once the pages are made.
         QPointer<Report> alive(this);
         const QString fileName = m_textFileName;
-        generatePages(!viewers().isEmpty());
+        generatePages(m_screens > 0);
         if (!alive)
             return;
         const std::shared_ptr<const Document> document = m_doc;
         if (document && document->complete)
             writePdf(*document, fileName);
     } else {
-        generatePages(!viewers().isEmpty());
+        generatePages(m_screens > 0);
     }
 }
 
@@ -191,7 +166,7 @@ void Report::outputToPrinter(bool reuse)
     }
     if (!haveAll) {
         QPointer<Report> alive(this);
-        generatePages(!viewers().isEmpty());
+        generatePages(m_screens > 0);
         if (!alive || !m_doc || !m_doc->complete)
             return;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,12 +17,10 @@ class QPrinter;
 
 namespace orbex::report {
 
-class Viewer;
-
 // A banded report: its layout (built in code, see ReportDefinition), the data pipeline it
 // prints, and the output device. print() lays the pages out as the rows stream from the
 // pipeline and sends them to the chosen device:
-//   "Screen"  – the attached viewer(s), which show page 1 as soon as it exists;
+//   "Screen"  – the viewers showing the report, which show page 1 as soon as it exists;
 //   "printer" – the print dialog of the UI services (unless switched off), then the printer;
 //   "PDFFile" – the file textFileName(), with no dialog.
 // Generation runs on the calling (GUI) thread; between pages it lets the event loop run so the
@@ -96,10 +94,12 @@ public:
     // Page `number` as an image at the given resolution, white paper.
     static QImage renderPage(const Document& document, int number, double dpi);
 
-    // Viewers register themselves through Viewer::setReport.
-    void attachViewer(Viewer* viewer);
-    void detachViewer(Viewer* viewer);
-    QList<Viewer*> viewers() const;
+    // Screens showing the pages as they are made (a viewer counts itself in through
+    // Viewer::setReport and follows the signals below). While there is one, a generation
+    // lets the event loop run between pages. The report knows no viewer itself.
+    void addScreen() { ++m_screens; }
+    void removeScreen() { m_screens = std::max(0, m_screens - 1); }
+    int screenCount() const { return m_screens; }
 
 signals:
     void beforePrint();
@@ -123,7 +123,7 @@ private:
     bool m_generating = false;
     bool m_cancel = false;
     std::shared_ptr<Document> m_doc;
-    QList<QPointer<Viewer>> m_viewers;
+    int m_screens = 0;
 };
 
 } // namespace orbex::report

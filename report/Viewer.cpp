@@ -29,6 +29,7 @@
 #include "report/PagePainter.h"
 #include "report/Report.h"
 #include "report/TextMetrics.h"
+#include "report/ViewerState.h"
 
 namespace orbex::report {
 
@@ -48,11 +49,13 @@ constexpr int kDefaultSideWidth = 170;
 int s_userSideWidth = 0;
 } // namespace
 
-// The scrolling page area: paints the shown page centred on the background.
+// The scrolling page area: paints the shown page centred on the background, as the
+// viewer's state says.
 class PageView : public QAbstractScrollArea
 {
 public:
-    explicit PageView(Viewer* viewer) : QAbstractScrollArea(viewer), m_viewer(viewer)
+    PageView(Viewer* viewer, const ViewerState& state)
+        : QAbstractScrollArea(viewer), m_viewer(viewer), m_state(state)
     {
         setObjectName(QStringLiteral("pageView"));
         setFocusPolicy(Qt::StrongFocus);
@@ -62,12 +65,12 @@ public:
     // Device pixels per millimetre at the current zoom.
     double pxPerMm() const
     {
-        const Document* doc = m_viewer->m_doc.get();
+        const Document* doc = m_state.doc.get();
         const QSizeF page = doc ? doc->setup.pageSizeMm() : QSizeF(210, 297);
         const double screen = logicalDpiX() / 25.4;
-        const int margin = m_viewer->m_margin;
+        const int margin = m_state.margin;
         double k = screen;
-        switch (m_viewer->m_zoomSetting) {
+        switch (m_state.zoomSetting) {
         case Viewer::ZoomSetting::PageWidth:
             k = (viewport()->width() - 2.0 * margin) / page.width();
             break;
@@ -76,7 +79,7 @@ public:
                          (viewport()->height() - 2.0 * margin) / page.height());
             break;
         case Viewer::ZoomSetting::Percentage:
-            k = screen * m_viewer->m_zoomPercentage / 100.0;
+            k = screen * m_state.zoomPercentage / 100.0;
             break;
         }
         return std::max(k, screen * 0.05);
@@ -84,7 +87,7 @@ public:
 
     QSize pageSizePx() const
     {
-        const Document* doc = m_viewer->m_doc.get();
+        const Document* doc = m_state.doc.get();
         const QSizeF page = doc ? doc->setup.pageSizeMm() : QSizeF(210, 297);
         const double k = pxPerMm();
         return QSize(qRound(page.width() * k), qRound(page.height() * k));
@@ -93,7 +96,7 @@ public:
     QPointF pageOrigin() const
     {
         const QSize page = pageSizePx();
-        const int margin = m_viewer->m_margin;
+        const int margin = m_state.margin;
         const int w = viewport()->width();
         const double x = page.width() + 2 * margin <= w ? (w - page.width()) / 2.0
                                                          : margin - horizontalScrollBar()->value();
@@ -104,7 +107,7 @@ public:
     void updateScrollBars()
     {
         const QSize page = pageSizePx();
-        const int margin = m_viewer->m_margin;
+        const int margin = m_state.margin;
         const QSize vp = viewport()->size();
         horizontalScrollBar()->setRange(0, std::max(0, page.width() + 2 * margin - vp.width()));
         verticalScrollBar()->setRange(0, std::max(0, page.height() + 2 * margin - vp.height()));
@@ -143,7 +146,7 @@ protected:
     {
         // Enter over the page goes on to the next hit of the search.
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            && !m_viewer->m_search.text().isEmpty()) {
+            && !m_state.search.text().isEmpty()) {
             m_viewer->findNext();
             event->accept();
             return;
@@ -154,19 +157,19 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(viewport());
-        painter.fillRect(viewport()->rect(), m_viewer->m_background);
-        const Document* doc = m_viewer->m_doc.get();
-        if (!doc || !doc->page(m_viewer->m_page))
+        painter.fillRect(viewport()->rect(), m_state.background);
+        const Document* doc = m_state.doc.get();
+        if (!doc || !doc->page(m_state.page))
             return;
         const QPointF origin = pageOrigin();
         const QSize size = pageSizePx();
-        painter.fillRect(QRectF(origin, QSizeF(size)), m_viewer->m_pageColor);
+        painter.fillRect(QRectF(origin, QSizeF(size)), m_state.pageColor);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         const double k = pxPerMm();
         const std::vector<QRectF> hits = m_viewer->hitRectsOnPage();
-        const auto [first, last] = m_viewer->m_search.hitsOnPage(m_viewer->m_page);
-        const int current = m_viewer->m_currentHit;
+        const auto [first, last] = m_state.search.hitsOnPage(m_state.page);
+        const int current = m_state.currentHit;
         for (size_t i = 0; i < hits.size(); ++i) {
             const QRectF& r = hits[i];
             const bool isCurrent = current >= first && current < last && int(i) == current - first;
@@ -174,11 +177,12 @@ protected:
                                     r.height() * k),
                              isCurrent ? QColor(255, 150, 0) : QColor(255, 240, 0));
         }
-        PagePainter(*doc, k, viewport()->logicalDpiY()).paint(painter, m_viewer->m_page, origin);
+        PagePainter(*doc, k, viewport()->logicalDpiY()).paint(painter, m_state.page, origin);
     }
 
 private:
-    Viewer* m_viewer;
+    Viewer* m_viewer; // for its public commands: zoom steps, the next hit, the hit rectangles
+    const ViewerState& m_state;
     int m_wheel = 0;
 };
 
@@ -381,9 +385,9 @@ private:
 };
 
 Viewer::Viewer(QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_state(std::make_unique<ViewerState>())
 {
-    m_background = palette().color(QPalette::Dark);
+    m_state->background = palette().color(QPalette::Dark);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -424,7 +428,7 @@ Viewer::Viewer(QWidget* parent)
 
     buildSearchPage();
 
-    m_view = new PageView(this);
+    m_view = new PageView(this, *m_state);
     m_splitter->addWidget(m_view);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
@@ -475,7 +479,7 @@ void Viewer::buildSearchPage()
     m_searchResult->setObjectName(QStringLiteral("searchResult"));
     m_searchResult->setWordWrap(true);
 
-    m_hitModel = new HitListModel(m_search, this);
+    m_hitModel = new HitListModel(m_state->search, this);
     m_hitList = new QTreeView(m_searchPage);
     m_hitList->setObjectName(QStringLiteral("searchHits"));
     m_hitList->setModel(m_hitModel);
@@ -508,7 +512,7 @@ Viewer::~Viewer()
 {
     if (m_report) {
         m_report->cancel();
-        m_report->detachViewer(this);
+        m_report->removeScreen();
     }
 }
 
@@ -518,25 +522,31 @@ void Viewer::setReport(Report* report)
         return;
     if (m_report) {
         m_report->cancel();
-        m_report->detachViewer(this);
+        m_report->removeScreen();
         disconnect(m_report, nullptr, this, nullptr);
     }
+    showReport(report);
+}
+
+void Viewer::showReport(Report* report)
+{
     m_report = report;
-    m_doc.reset();
-    m_page = 0;
+    m_state->doc.reset();
+    m_state->page = 0;
     finishSearch(true);
-    m_search.clear();
+    m_state->search.clear();
     m_hitModel->reset();
-    m_currentHit = -1;
+    m_state->currentHit = -1;
     m_outline->clear();
     m_outlinePages = 0;
     m_thumbModel->setDocument(nullptr);
     if (report) {
-        report->attachViewer(this);
+        report->addScreen();
         connect(report, &Report::generationStarted, this, &Viewer::onGenerationStarted);
         connect(report, &Report::pagesGenerated, this, &Viewer::onPagesGenerated);
         connect(report, &Report::generationFinished, this, &Viewer::onGenerationFinished);
-        connect(report, &QObject::destroyed, this, [this] { setReport(nullptr); });
+        // A report going away leaves the viewer empty; it is gone, so nothing is asked of it.
+        connect(report, &QObject::destroyed, this, [this] { showReport(nullptr); });
         if (report->document()) {
             onGenerationStarted();
             onPagesGenerated(report->pageCount());
@@ -553,26 +563,71 @@ Report* Viewer::report() const
     return m_report.data();
 }
 
+int Viewer::absolutePageNo() const
+{
+    return m_state->page;
+}
+
+Viewer::ZoomSetting Viewer::zoomSetting() const
+{
+    return m_state->zoomSetting;
+}
+
+int Viewer::zoomPercentage() const
+{
+    return m_state->zoomPercentage;
+}
+
+QColor Viewer::backgroundColor() const
+{
+    return m_state->background;
+}
+
+QColor Viewer::pageColor() const
+{
+    return m_state->pageColor;
+}
+
+int Viewer::pageMargin() const
+{
+    return m_state->margin;
+}
+
+int Viewer::searchHitCount() const
+{
+    return int(m_state->search.hits().size());
+}
+
+int Viewer::currentSearchHit() const
+{
+    return m_state->currentHit;
+}
+
+QString Viewer::searchText() const
+{
+    return m_state->search.text();
+}
+
 int Viewer::pageCount() const
 {
-    return m_doc ? m_doc->pageCount() : 0;
+    return m_state->doc ? m_state->doc->pageCount() : 0;
 }
 
 void Viewer::onGenerationStarted()
 {
-    m_doc = m_report ? m_report->document() : nullptr;
+    m_state->doc = m_report ? m_report->document() : nullptr;
     // Hits of the last run point into pages that are gone.
     finishSearch(true);
-    m_search.clear();
+    m_state->search.clear();
     m_hitModel->reset();
-    m_currentHit = -1;
+    m_state->currentHit = -1;
     updateSearchResult();
     m_outline->clear();
     m_outlinePages = 0;
-    m_thumbModel->setDocument(m_doc);
+    m_thumbModel->setDocument(m_state->doc);
     m_thumbnails->setIconSize(m_thumbModel->iconSize());
-    const bool hadPage = m_page != 0;
-    m_page = 0;
+    const bool hadPage = m_state->page != 0;
+    m_state->page = 0;
     if (hadPage)
         emit pageChanged();
     refreshStatus();
@@ -582,7 +637,7 @@ void Viewer::onGenerationStarted()
 
 void Viewer::onPagesGenerated(int count)
 {
-    if (!m_doc)
+    if (!m_state->doc)
         return;
     // The side panel catches up a few times a second, not for every page.
     if (count == 1 || !m_sideUpdated.isValid() || m_sideUpdated.elapsed() >= 250) {
@@ -590,7 +645,7 @@ void Viewer::onPagesGenerated(int count)
         rebuildOutline(m_outlinePages + 1);
         m_sideUpdated.start();
     }
-    if (m_page == 0 && count > 0) {
+    if (m_state->page == 0 && count > 0) {
         showPage(1, true);
         m_view->verticalScrollBar()->setValue(0);
     }
@@ -603,8 +658,8 @@ void Viewer::onPagesGenerated(int count)
 
 void Viewer::onGenerationFinished()
 {
-    if (m_doc) {
-        m_thumbModel->setPageCount(m_doc->pageCount());
+    if (m_state->doc) {
+        m_thumbModel->setPageCount(m_state->doc->pageCount());
         rebuildOutline(m_outlinePages + 1);
         m_thumbModel->refresh(); // the page count is known now
     }
@@ -614,18 +669,18 @@ void Viewer::onGenerationFinished()
     m_view->viewport()->update();
     if (m_printWhenDone) {
         m_printWhenDone = false;
-        if (m_doc && m_doc->complete)
+        if (m_state->doc && m_state->doc->complete)
             print();
     }
 }
 
 void Viewer::rebuildOutline(int fromPage)
 {
-    if (!m_doc)
+    if (!m_state->doc)
         return;
     QList<QTreeWidgetItem*> nodes;
-    for (int n = fromPage; n <= m_doc->pageCount(); ++n) {
-        const Page* page = m_doc->page(n);
+    for (int n = fromPage; n <= m_state->doc->pageCount(); ++n) {
+        const Page* page = m_state->doc->page(n);
         auto* node = new QTreeWidgetItem({QStringLiteral("Página %1").arg(n)});
         node->setData(0, Qt::UserRole, n);
         std::vector<QTreeWidgetItem*> parents{node};
@@ -658,8 +713,8 @@ void Viewer::refreshStatus()
 {
     if (m_searching) {
         setStatus(QStringLiteral("Localizando \"%1\"… página %2")
-                      .arg(m_search.text())
-                      .arg(m_search.searchedPages() + 1));
+                      .arg(m_state->search.text())
+                      .arg(m_state->search.searchedPages() + 1));
     } else if (m_report && m_report->isGenerating()) {
         setStatus(QStringLiteral("Gerando página %1…").arg(pageCount() + 1));
     } else {
@@ -671,10 +726,12 @@ void Viewer::updatePageStatus()
 {
     if (m_searching || (m_report && m_report->isGenerating()))
         return;
-    if (!m_doc || m_doc->pageCount() == 0)
-        setStatus(m_doc ? QStringLiteral("Nenhuma página") : QString());
+    if (!m_state->doc || m_state->doc->pageCount() == 0)
+        setStatus(m_state->doc ? QStringLiteral("Nenhuma página") : QString());
     else
-        setStatus(QStringLiteral("Página %1 de %2").arg(m_page).arg(m_doc->pageCount()));
+        setStatus(QStringLiteral("Página %1 de %2")
+                      .arg(m_state->page)
+                      .arg(m_state->doc->pageCount()));
 }
 
 void Viewer::showPage(int page, bool forceSignal)
@@ -683,8 +740,8 @@ void Viewer::showPage(int page, bool forceSignal)
     if (count == 0)
         return;
     page = std::clamp(page, 1, count);
-    const bool changed = page != m_page;
-    m_page = page;
+    const bool changed = page != m_state->page;
+    m_state->page = page;
     if (changed) {
         m_view->updateScrollBars();
         m_view->viewport()->update();
@@ -705,12 +762,12 @@ void Viewer::firstPage()
 
 void Viewer::priorPage()
 {
-    showPage(m_page - 1, true);
+    showPage(m_state->page - 1, true);
 }
 
 void Viewer::nextPage()
 {
-    showPage(m_page + 1, true);
+    showPage(m_state->page + 1, true);
 }
 
 void Viewer::lastPage()
@@ -725,14 +782,14 @@ void Viewer::gotoPage(int absolutePageNo)
 
 void Viewer::setZoomSetting(ZoomSetting setting)
 {
-    m_zoomSetting = setting;
+    m_state->zoomSetting = setting;
     m_view->updateScrollBars();
     m_view->viewport()->update();
 }
 
 void Viewer::setZoomPercentage(int percentage)
 {
-    m_zoomPercentage = std::clamp(percentage, 5, 800);
+    m_state->zoomPercentage = std::clamp(percentage, 5, 800);
     setZoomSetting(ZoomSetting::Percentage);
 }
 
@@ -763,7 +820,7 @@ void Viewer::zoomByStep(int steps, const QPointF& anchor)
             target = down == m_zoomSteps.begin() ? m_zoomSteps.front() : *(down - 1);
         }
     }
-    if (m_zoomSetting == ZoomSetting::Percentage && target == m_zoomPercentage)
+    if (m_state->zoomSetting == ZoomSetting::Percentage && target == m_state->zoomPercentage)
         return;
     // The page point under the anchor, in millimetres, stays under it.
     const double before = m_view->pxPerMm();
@@ -772,8 +829,8 @@ void Viewer::zoomByStep(int steps, const QPointF& anchor)
     const double after = m_view->pxPerMm();
     QScrollBar* h = m_view->horizontalScrollBar();
     QScrollBar* v = m_view->verticalScrollBar();
-    h->setValue(qRound(m_margin + mm.x() * after - anchor.x()));
-    v->setValue(qRound(m_margin + mm.y() * after - anchor.y()));
+    h->setValue(qRound(m_state->margin + mm.x() * after - anchor.x()));
+    v->setValue(qRound(m_state->margin + mm.y() * after - anchor.y()));
     emit zoomChanged();
 }
 
@@ -800,19 +857,19 @@ QAbstractScrollArea* Viewer::scrollArea() const
 
 void Viewer::setBackgroundColor(const QColor& color)
 {
-    m_background = color;
+    m_state->background = color;
     m_view->viewport()->update();
 }
 
 void Viewer::setPageColor(const QColor& color)
 {
-    m_pageColor = color;
+    m_state->pageColor = color;
     m_view->viewport()->update();
 }
 
 void Viewer::setPageMargin(int px)
 {
-    m_margin = std::max(0, px);
+    m_state->margin = std::max(0, px);
     m_view->updateScrollBars();
     m_view->viewport()->update();
 }
@@ -864,11 +921,11 @@ void Viewer::showSearch()
 int Viewer::findText(const QString& text)
 {
     finishSearch(true);
-    m_search.start(m_doc, text);
-    m_search.searchAll();
+    m_state->search.start(m_state->doc, text);
+    m_state->search.searchAll();
     ++m_searchSerial;
     m_searchCancelled = false;
-    m_currentHit = -1;
+    m_state->currentHit = -1;
     m_hitModel->reset();
     m_hitModel->catchUp();
     if (searchHitCount() > 0)
@@ -883,15 +940,15 @@ int Viewer::findText(const QString& text)
 void Viewer::startSearch(const QString& text)
 {
     finishSearch(true);
-    m_search.start(m_doc, text);
+    m_state->search.start(m_state->doc, text);
     ++m_searchSerial;
     m_searchCancelled = false;
-    m_currentHit = -1;
+    m_state->currentHit = -1;
     m_hitModel->reset();
     if (m_searchEdit->text() != text)
         m_searchEdit->setText(text);
     m_view->viewport()->update();
-    if (text.isEmpty() || !m_doc) {
+    if (text.isEmpty() || !m_state->doc) {
         updateSearchResult();
         emit searchFinished();
         return;
@@ -907,12 +964,13 @@ void Viewer::runSearchSlice()
 {
     if (!m_searching)
         return;
-    const bool caughtUp = m_search.searchUntil(QDeadlineTimer(kSliceMs));
+    const bool caughtUp = m_state->search.searchUntil(QDeadlineTimer(kSliceMs));
     const int before = m_hitModel->rowCount(QModelIndex());
     m_hitModel->catchUp();
     if (before == 0 && searchHitCount() > 0)
         goToHit(0);
-    const bool morePages = m_report && m_report->isGenerating() && m_search.document() == m_doc;
+    const bool morePages = m_report && m_report->isGenerating()
+                           && m_state->search.document() == m_state->doc;
     if (caughtUp && !morePages) {
         finishSearch(false);
         return;
@@ -953,16 +1011,16 @@ void Viewer::updateSearchResult()
 {
     const int n = searchHitCount();
     QString text;
-    if (m_search.text().isEmpty())
+    if (m_state->search.text().isEmpty())
         text.clear();
     else if (m_searching)
         text = QStringLiteral("%1 ocorrência(s) até a página %2…")
                    .arg(n)
-                   .arg(m_search.searchedPages());
+                   .arg(m_state->search.searchedPages());
     else if (m_searchCancelled)
         text = QStringLiteral("Busca interrompida na página %2: %1 ocorrência(s).")
                    .arg(n)
-                   .arg(m_search.searchedPages());
+                   .arg(m_state->search.searchedPages());
     else if (n == 0)
         text = QStringLiteral("Texto não encontrado.");
     else
@@ -974,69 +1032,69 @@ void Viewer::updateSearchResult()
 void Viewer::findNext()
 {
     const QString box = m_searchEdit->text();
-    if (!box.isEmpty() && box != m_search.text()) {
+    if (!box.isEmpty() && box != m_state->search.text()) {
         startSearch(box);
         return;
     }
-    if (m_search.text().isEmpty()) {
+    if (m_state->search.text().isEmpty()) {
         showSearch();
         return;
     }
     if (searchHitCount() > 0)
-        goToHit((m_currentHit + 1) % searchHitCount());
+        goToHit((m_state->currentHit + 1) % searchHitCount());
 }
 
 void Viewer::findPrevious()
 {
     const QString box = m_searchEdit->text();
-    if (!box.isEmpty() && box != m_search.text()) {
+    if (!box.isEmpty() && box != m_state->search.text()) {
         startSearch(box);
         return;
     }
-    if (m_search.text().isEmpty()) {
+    if (m_state->search.text().isEmpty()) {
         showSearch();
         return;
     }
     const int n = searchHitCount();
     if (n > 0)
-        goToHit(m_currentHit <= 0 ? n - 1 : m_currentHit - 1);
+        goToHit(m_state->currentHit <= 0 ? n - 1 : m_state->currentHit - 1);
 }
 
 int Viewer::searchHitPage(int index) const
 {
     if (index < 0 || index >= searchHitCount())
         return 0;
-    return m_search.hits()[size_t(index)].page;
+    return m_state->search.hits()[size_t(index)].page;
 }
 
 QString Viewer::searchHitLine(int index) const
 {
-    if (index < 0 || index >= searchHitCount() || !m_search.document())
+    if (index < 0 || index >= searchHitCount() || !m_state->search.document())
         return QString();
-    return TextSearch::lineText(*m_search.document(), m_search.hits()[size_t(index)]);
+    return TextSearch::lineText(*m_state->search.document(), m_state->search.hits()[size_t(index)]);
 }
 
 void Viewer::goToHit(int index)
 {
-    if (index < 0 || index >= searchHitCount() || !m_doc)
+    if (index < 0 || index >= searchHitCount() || !m_state->doc)
         return;
-    m_currentHit = index;
-    const TextSearch::Hit& hit = m_search.hits()[size_t(index)];
+    m_state->currentHit = index;
+    const TextSearch::Hit& hit = m_state->search.hits()[size_t(index)];
     showPage(hit.page, false);
     const QModelIndex row = m_hitModel->index(index, 0);
     if (m_hitList->currentIndex() != row)
         m_hitList->setCurrentIndex(row);
     // Scroll so the hit is inside the visible part of the page.
-    const Page* page = m_doc->page(hit.page);
-    const QRectF r = PagePainter::textRect(*m_doc, *page, page->texts[size_t(hit.run)],
+    const Page* page = m_state->doc->page(hit.page);
+    const QRectF r = PagePainter::textRect(*m_state->doc, *page, page->texts[size_t(hit.run)],
                                            hit.start, hit.length);
     const double k = m_view->pxPerMm();
     QScrollBar* v = m_view->verticalScrollBar();
-    const int top = int(r.top() * k) + m_margin;
+    const int top = int(r.top() * k) + m_state->margin;
     if (top < v->value() || top + r.height() * k > v->value() + m_view->viewport()->height())
         v->setValue(top - m_view->viewport()->height() / 3);
     QScrollBar* h = m_view->horizontalScrollBar();
-    const int left = int(r.left() * k) + m_margin;
+    const int left = int(r.left() * k) + m_state->margin;
     if (h->maximum() > 0
         && (left < h->value() || left + r.width() * k > h->value() + m_view->viewport()->width()))
         h->setValue(left - m_view->viewport()->width() / 3);
@@ -1045,22 +1103,22 @@ void Viewer::goToHit(int index)
 
 std::vector<QRectF> Viewer::hitRectsOnPage() const
 {
-    if (!m_doc)
+    if (!m_state->doc)
         return {};
-    const Page* page = m_doc->page(m_page);
+    const Page* page = m_state->doc->page(m_state->page);
     if (!page)
         return {};
-    const auto [first, last] = m_search.hitsOnPage(m_page);
-    if (m_hitRectsPage == m_page && m_hitRectsSerial == m_searchSerial
+    const auto [first, last] = m_state->search.hitsOnPage(m_state->page);
+    if (m_hitRectsPage == m_state->page && m_hitRectsSerial == m_searchSerial
         && m_hitRectsCount == last - first)
         return m_hitRects;
     // Measured once per page and search, with one measure per text style.
-    std::vector<std::unique_ptr<TextMetrics>> metrics(m_doc->styles.size());
+    std::vector<std::unique_ptr<TextMetrics>> metrics(m_state->doc->styles.size());
     m_hitRects.clear();
     for (int i = first; i < last; ++i) {
-        const TextSearch::Hit& hit = m_search.hits()[size_t(i)];
+        const TextSearch::Hit& hit = m_state->search.hits()[size_t(i)];
         const TextRun& run = page->texts[size_t(hit.run)];
-        const TextStyle& style = m_doc->styles[run.style];
+        const TextStyle& style = m_state->doc->styles[run.style];
         auto& m = metrics[run.style];
         if (!m)
             m = std::make_unique<TextMetrics>(style.font);
@@ -1069,7 +1127,7 @@ std::vector<QRectF> Viewer::hitRectsOnPage() const
         const double width = m->widthMm(chars.mid(hit.start, hit.length));
         m_hitRects.emplace_back(run.x + before, run.y - style.ascentMm, width, style.heightMm);
     }
-    m_hitRectsPage = m_page;
+    m_hitRectsPage = m_state->page;
     m_hitRectsSerial = m_searchSerial;
     m_hitRectsCount = last - first;
     return m_hitRects;

@@ -27,6 +27,7 @@ namespace orbex::report {
 
 class Report;
 class PageView;
+struct ViewerState;
 class ThumbnailModel;
 class HitListModel;
 
@@ -58,13 +59,13 @@ public:
     void lastPage();
     // Out-of-range numbers go to the nearest page that exists.
     void gotoPage(int absolutePageNo);
-    int absolutePageNo() const { return m_page; } // 1-based; 0 while there is no page
+    int absolutePageNo() const; // 1-based; 0 while there is no page
     int pageCount() const;
 
     QString status() const { return m_status; }
 
     void setZoomSetting(ZoomSetting setting);
-    ZoomSetting zoomSetting() const { return m_zoomSetting; }
+    ZoomSetting zoomSetting() const;
     // Also switches the zoom setting to Percentage. Clamped to 5..800.
     void setZoomPercentage(int percentage);
     // The percentages Ctrl+wheel steps through (ascending); 10, 25, 50, 75, 100, 150 at first.
@@ -72,7 +73,7 @@ public:
     // One zoom step up (steps > 0) or down from the zoom in effect, keeping the page point
     // under `anchor` (a position in the page area's viewport) where it is.
     void zoomByStep(int steps, const QPointF& anchor);
-    int zoomPercentage() const { return m_zoomPercentage; }
+    int zoomPercentage() const;
     // The percentage in effect, whatever the setting.
     int calculatedZoom() const;
 
@@ -85,11 +86,11 @@ public:
     QAbstractScrollArea* scrollArea() const;
 
     void setBackgroundColor(const QColor& color);
-    QColor backgroundColor() const { return m_background; }
+    QColor backgroundColor() const;
     void setPageColor(const QColor& color);
-    QColor pageColor() const { return m_pageColor; }
+    QColor pageColor() const;
     void setPageMargin(int px);
-    int pageMargin() const { return m_margin; }
+    int pageMargin() const;
 
     // Side panel: outline, thumbnails and search.
     void setSidePanelVisible(bool visible);
@@ -118,9 +119,9 @@ public:
     // was not searched yet, they search it; with none, they show the search box.
     void findNext();
     void findPrevious();
-    int searchHitCount() const { return int(m_search.hits().size()); }
-    int currentSearchHit() const { return m_currentHit; } // -1 when none
-    QString searchText() const { return m_search.text(); }
+    int searchHitCount() const;
+    int currentSearchHit() const; // -1 when none
+    QString searchText() const;
     // The page and the line text of hit `index`, as the hit list shows them.
     int searchHitPage(int index) const;
     QString searchHitLine(int index) const;
@@ -143,9 +144,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class PageView;
-
     void buildSearchPage();
+    void showReport(Report* report);
     void onGenerationStarted();
     void onPagesGenerated(int count);
     void onGenerationFinished();
@@ -160,15 +160,10 @@ private:
     void updateSearchResult();
 
     QPointer<Report> m_report;
-    std::shared_ptr<const Document> m_doc;
-    int m_page = 0;
+    // What is shown, shared with the page view that paints it (report/ViewerState.h).
+    std::unique_ptr<ViewerState> m_state;
     int m_outlinePages = 0;
     QString m_status;
-    ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
-    int m_zoomPercentage = 100;
-    QColor m_background;
-    QColor m_pageColor = Qt::white;
-    int m_margin = 30;
     bool m_printWhenDone = false;
     QElapsedTimer m_sideUpdated;
     QElapsedTimer m_progressShown; // when the status last changed
@@ -187,11 +182,9 @@ private:
     PageView* m_view = nullptr;
     bool m_sideSized = false;
 
-    TextSearch m_search;
     bool m_searching = false;
     bool m_searchCancelled = false;
     QTimer* m_searchTimer = nullptr;
-    int m_currentHit = -1;
     int m_searchSerial = 0; // changes with every new search, for the cached hit rectangles
     mutable std::vector<QRectF> m_hitRects;
     mutable int m_hitRectsPage = -1;

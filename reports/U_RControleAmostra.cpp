@@ -19,6 +19,7 @@
 #include "forms/ExitHandler.h"
 #include "forms/ToolIcons.h"
 #include "module/core/U_Servidor.h"
+#include "report/QueryPipeline.h"
 #include "report/Report.h"
 #include "reportout/PlanilhaSemJanela.h"
 #include "reportout/preview/U_Preview.h"

@@ -203,7 +203,7 @@ constexpr double kSamplesPerLineDay = 8;
 
 bool isSunday(long long day)
 {
-    return day % 7 == 1; // 30/12/1899 was a Saturday
+    return sql::dayOfWeek(day) == 1;
 }
 
 std::string dateText(double day)

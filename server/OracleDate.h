@@ -3,15 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "server/sql/Calendar.h"
+
 namespace orbex::server {
 
-// Calendar arithmetic on the server's date values: days since 30/12/1899, the fraction
-// being the time of day (the storage form of every DATE column).
-struct CivilDateTime
-{
-    int year = 1899, month = 12, day = 30;
-    int hour = 0, minute = 0, second = 0;
-};
+// The server's date values in the system's one calendar (server/sql/Calendar.h): days since
+// 30/12/1899, the fraction being the time of day (the storage form of every DATE column).
+using CivilDateTime = sql::DateParts;
 
 double toDays(const CivilDateTime& value);
 // Rounded to the whole second, as Oracle's DATE keeps it.

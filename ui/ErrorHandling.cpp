@@ -6,7 +6,6 @@
 #include <QDebug>
 #include <QObject>
 
-#include "db/DatabaseError.h"
 #include "ui/UiServices.h"
 
 namespace orbex::ui {
@@ -79,8 +78,8 @@ bool hasCustomErrorHandler()
 
 QString errorMessage(const std::exception& error)
 {
-    if (const auto* db = dynamic_cast<const db::DatabaseError*>(&error))
-        return db->message();
+    // Every error of the module, a database error included, carries its message in what() as
+    // UTF-8; the layers below need not be known here.
     return QString::fromUtf8(error.what());
 }
 

@@ -30,8 +30,8 @@ using ErrorHandler = std::function<void(QObject* sender, const std::exception& e
 void setErrorHandler(ErrorHandler handler);
 bool hasCustomErrorHandler();
 
-// The text of an error as the user should read it: a database error's own message,
-// otherwise what() read as UTF-8.
+// The text of an error as the user should read it: what() read as UTF-8 (a database error
+// keeps its message there in UTF-8).
 QString errorMessage(const std::exception& error);
 
 // Runs an event handler. Qt lets no exception cross its event loop, so every slot of the

@@ -17,21 +17,7 @@ namespace orbex::server::sql {
 
 double systemClockDays()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    DateParts p;
-    p.year = local.tm_year + 1900;
-    p.month = local.tm_mon + 1;
-    p.day = local.tm_mday;
-    p.hour = local.tm_hour;
-    p.minute = local.tm_min;
-    p.second = std::min(local.tm_sec, 59);
-    return dateDays(p);
+    return localClockDays(1000);
 }
 
 OracleError oracleErrorFromSqlite(int resultCode, const char* message)
@@ -73,8 +59,9 @@ namespace {
 
 // The longest text a function builds, as Oracle's VARCHAR2 in SQL.
 constexpr std::int64_t kMaxText = 4000;
-// 01/01/0001 and 01/01/10000 as days since 30/12/1899: the dates a DATE holds here.
-constexpr double kFirstDay = -693593.0;
+// The day before 01/01/0001 and 01/01/10000 as days since 30/12/1899: a DATE holds the
+// values between them (01/01/0001 12:00 is -693593.5, its day counted back from the epoch).
+constexpr double kBeforeFirstDay = -693594.0;
 constexpr double kAfterLastDay = 2958466.0;
 
 const SessionContext* sessionOf(sqlite3_context* ctx)
@@ -373,8 +360,9 @@ void dateArithmetic(sqlite3_context* ctx, int, sqlite3_value** a)
     auto n = numberOf(a[1]);
     if (!d || !n)
         return sqlite3_result_null(ctx);
-    const double r = *d + Sign * n->real;
-    if (!(r >= kFirstDay && r < kAfterLastDay))
+    // On the straight time line, so that a time of day before 30/12/1899 moves the right way.
+    const double r = fromLinearDays(linearDays(*d) + Sign * n->real);
+    if (!(r > kBeforeFirstDay && r < kAfterLastDay))
         throw OracleError(1841, "(full) year must be between -4713 and +9999, and not be 0");
     sqlite3_result_double(ctx, r);
 }

@@ -109,82 +109,21 @@ ParsedNumber parseNumber(std::string_view text)
 
 namespace {
 
-constexpr std::int64_t kUnixEpochDays = 25569; // 01/01/1970 counted from 30/12/1899
-
-std::int64_t daysFromCivil(std::int64_t y, int m, int d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civilFromDays(std::int64_t z, int& year, int& month, int& day)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t y = yoe + era * 400;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    day = int(doy - (153 * mp + 2) / 5 + 1);
-    month = int(mp < 10 ? mp + 3 : mp - 9);
-    year = int(y + (month <= 2));
-}
-
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 const char* const kMonths[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
                                "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 const char* const kDays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
 
 } // namespace
 
-int daysInMonth(int year, int month)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12)
-        return 31;
-    return month == 2 && isLeap(year) ? 29 : days[month - 1];
-}
-
-double roundToSecond(double days)
-{
-    if (!std::isfinite(days))
-        return days;
-    const double whole = std::floor(days);
-    const double secs = std::round((days - whole) * 86400.0);
-    return whole + secs / 86400.0;
-}
-
 DateParts dateParts(double days)
 {
-    // Years 1 to 9999.
-    if (!std::isfinite(days) || days < -693593.0 || days >= 2958466.0)
+    // Years 1 to 9999: 01/01/0001 is day -693593, 01/01/10000 day 2958466.
+    if (!std::isfinite(days) || days <= -693594.0 || days >= 2958466.0)
         throw OracleError(1841, "(full) year must be between -4713 and +9999, and not be 0");
-    std::int64_t whole = std::int64_t(std::floor(days));
-    std::int64_t secs = std::llround((days - double(whole)) * 86400.0);
-    if (secs >= 86400) {
-        ++whole;
-        secs -= 86400;
-    }
-    DateParts p;
-    civilFromDays(whole - kUnixEpochDays, p.year, p.month, p.day);
+    const DateParts p = civilParts(days);
     if (p.year > 9999)
         throw OracleError(1841, "(full) year must be between -4713 and +9999, and not be 0");
-    p.hour = int(secs / 3600);
-    p.minute = int(secs / 60 % 60);
-    p.second = int(secs % 60);
     return p;
-}
-
-double dateDays(const DateParts& p)
-{
-    const std::int64_t d = daysFromCivil(p.year, p.month, p.day) + kUnixEpochDays;
-    return double(d) + double(p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
 }
 
 namespace {
@@ -292,17 +231,9 @@ std::string padNumber(long long v, int width, bool fill)
     return v < 0 ? "-" + s : s;
 }
 
-int dayOfWeek(double days) // 1 = Sunday
+int weekday(double days) // 1 = Sunday
 {
-    const std::int64_t whole = std::int64_t(std::floor(days));
-    // 30/12/1899 was a Saturday.
-    const std::int64_t w = ((whole + 6) % 7 + 7) % 7; // 0 = Sunday
-    return int(w) + 1;
-}
-
-int dayOfYear(const DateParts& p)
-{
-    return int(daysFromCivil(p.year, p.month, p.day) - daysFromCivil(p.year, 1, 1)) + 1;
+    return dayOfWeek(splitDays(days, 1000).day);
 }
 
 } // namespace
@@ -336,11 +267,11 @@ std::string formatDate(double days, std::string_view format)
             break;
         }
         case El::DD: out += padNumber(p.day, 2, fill); break;
-        case El::DDD: out += padNumber(dayOfYear(p), 3, fill); break;
-        case El::D: out += std::to_string(dayOfWeek(days)); break;
-        case El::DY: out += styled(std::string(kDays[dayOfWeek(days) - 1]).substr(0, 3), e.style); break;
+        case El::DDD: out += padNumber(dayOfYear(p.year, p.month, p.day), 3, fill); break;
+        case El::D: out += std::to_string(weekday(days)); break;
+        case El::DY: out += styled(std::string(kDays[weekday(days) - 1]).substr(0, 3), e.style); break;
         case El::DAY: {
-            std::string d = styled(kDays[dayOfWeek(days) - 1], e.style);
+            std::string d = styled(kDays[weekday(days) - 1], e.style);
             if (fill)
                 d.resize(9, ' ');
             out += d;
@@ -355,7 +286,7 @@ std::string formatDate(double days, std::string_view format)
         case El::AMDOT: out += styled(p.hour < 12 ? "A.M." : "P.M.", e.style); break;
         case El::Q: out += std::to_string((p.month - 1) / 3 + 1); break;
         case El::J:
-            out += padNumber(static_cast<long long>(std::floor(days)) + 2415019, 7, fill);
+            out += padNumber(splitDays(days, 1000).day + kJulianDayOfEpoch, 7, fill);
             break;
         }
     }
@@ -525,7 +456,7 @@ double parseDate(std::string_view text, std::string_view format, double now)
         hour = h % 12 + (pm ? 12 : 0);
     }
     if (julian >= 0) {
-        const double d = double(julian - 2415019);
+        const double d = double(julian - kJulianDayOfEpoch);
         DateParts p = dateParts(d);
         year = p.year;
         month = p.month;
@@ -534,11 +465,10 @@ double parseDate(std::string_view text, std::string_view format, double now)
     if (year == 0)
         throw OracleError(1841, "(full) year must be between -4713 and +9999, and not be 0");
     if (dayOfYearValue >= 0) {
-        const int maxDay = isLeap(year) ? 366 : 365;
+        const int maxDay = isLeapYear(year) ? 366 : 365;
         if (dayOfYearValue < 1 || dayOfYearValue > maxDay)
             throw OracleError(1848, "day of year must be between 1 and 365 (366 for leap year)");
-        const std::int64_t d = daysFromCivil(year, 1, 1) + dayOfYearValue - 1;
-        civilFromDays(d, year, month, day);
+        civilDate(dayNumber(year, 1, 1) + dayOfYearValue - 1, year, month, day);
     }
     if (month < 1 || month > 12)
         throw OracleError(1843, "not a valid month");
@@ -603,7 +533,7 @@ double truncDate(double days, std::string_view unit)
         p.hour = p.minute = p.second = 0;
     } else { // D: the week's first day, Sunday
         p.hour = p.minute = p.second = 0;
-        return dateDays(p) - (dayOfWeek(days) - 1);
+        return dateDays(p) - (weekday(days) - 1);
     }
     return dateDays(p);
 }

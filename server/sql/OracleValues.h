@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "server/sql/Calendar.h"
+
 namespace orbex::server::sql {
 
 // Oracle's conversions between numbers, dates and text, as the built-in functions of the
-// embedded server need them. Dates are days since 30/12/1899, the fraction the time of day;
-// Oracle keeps them to the second. Failures throw OracleError with Oracle's code.
+// embedded server need them. Dates are day counts of the one calendar (Calendar.h), which
+// Oracle keeps to the second. Failures throw OracleError with Oracle's code.
 
 // A number as Oracle's TO_CHAR(n) prints it: no exponent, no trailing zeros, ".5" for 0.5.
 std::string numberText(double value);
@@ -24,15 +26,9 @@ struct ParsedNumber
 };
 ParsedNumber parseNumber(std::string_view text);
 
-struct DateParts
-{
-    int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
-};
-
+// The calendar parts of a DATE (server/sql/Calendar.h), to the second; ORA-01841 outside
+// the years 1 to 9999.
 DateParts dateParts(double days);
-double dateDays(const DateParts& parts);
-int daysInMonth(int year, int month);
-double roundToSecond(double days);
 
 // TO_CHAR(date, format) and TO_DATE(text, format); now gives the default year and month.
 std::string formatDate(double days, std::string_view format);

@@ -81,7 +81,7 @@ protected:
         QTimer::singleShot(20000, &window, [&] { window.close(); });
         window.Execute(&m_report);
         EXPECT_TRUE(ran) << "the preview never came up with its pages";
-        EXPECT_EQ(m_report.viewers().size(), 0) << "the report still holds the viewer";
+        EXPECT_EQ(m_report.screenCount(), 0) << "the report still holds the viewer";
         m_window = nullptr;
     }
 
@@ -439,7 +439,7 @@ TEST_F(PreviewTest, RunPreviewReleasesTheWindow)
     reportout::runPreview(m_report);
     EXPECT_TRUE(found);
     EXPECT_TRUE(seen.isNull());
-    EXPECT_TRUE(m_report.viewers().isEmpty());
+    EXPECT_EQ(m_report.screenCount(), 0);
 }
 
 } // namespace

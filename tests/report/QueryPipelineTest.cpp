@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "report/Layout.h"
+#include "report/QueryPipeline.h"
 #include "report/Report.h"
 #include "server/Database.h"
 #include "server/Session.h"
