@@ -35,8 +35,7 @@ bool isClipboardSequence(QKeyEvent* e)
 
 } // namespace
 
-TNumEdit::TNumEdit(QWidget* parent)
-    : QLineEdit(parent)
+TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent)
 {
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Every character must come through keyPressEvent and its rules.
@@ -146,7 +145,8 @@ bool TNumEdit::fitsWidth(const QString& candidate) const
         return true;
     QStyleOptionFrame panel;
     initStyleOption(&panel);
-    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+    const QRect r = style()
+                        ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
                         .marginsRemoved(textMargins());
     const int available = r.width() - 2 * kHorizontalMargin - 1; // 1 for the caret
     return fontMetrics().horizontalAdvance(candidate) <= available;

@@ -228,9 +228,7 @@ void NumEditLogic::typeIntoEdit(NumEditState& state, QChar key, QString& clipboa
             replaceSelection(QString());
         }
         return;
-    case NumKey::Paste:
-        replaceSelection(clipboard);
-        return;
+    case NumKey::Paste: replaceSelection(clipboard); return;
     default:
         if (key.unicode() >= 32)
             replaceSelection(QString(key));

@@ -39,11 +39,11 @@ public:
     virtual FieldType columnType(int index) const = 0;
 
     virtual bool isNull(int index) const = 0;
-    virtual double number(int index) const = 0;      // Float
-    virtual qint64 integer(int index) const = 0;     // Integer, LargeInt, Boolean
-    virtual QString text(int index) const = 0;       // Text, Memo, Unknown
-    virtual QByteArray blob(int index) const = 0;    // Blob
-    virtual DateTime date(int index) const = 0;      // Date, Time, DateTime
+    virtual double number(int index) const = 0;   // Float
+    virtual qint64 integer(int index) const = 0;  // Integer, LargeInt, Boolean
+    virtual QString text(int index) const = 0;    // Text, Memo, Unknown
+    virtual QByteArray blob(int index) const = 0; // Blob
+    virtual DateTime date(int index) const = 0;   // Date, Time, DateTime
 };
 
 // The driver side of one session: adopted (someone else's handle, never closed here) or own

@@ -37,8 +37,7 @@ struct Database::Private
     bool connecting = false;
 };
 
-Database::Database(QObject* parent)
-    : QObject(parent), d(std::make_unique<Private>())
+Database::Database(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
 {
     registry().append(this);
 }
@@ -76,8 +75,8 @@ Database* Database::findByAlias(const QString& alias)
 void Database::setDriverName(const QString& driver)
 {
     if (d->connection && driver.compare(d->driver, Qt::CaseInsensitive) != 0)
-        throw DatabaseError(QStringLiteral(
-            "Não é possível trocar o driver de uma conexão aberta."));
+        throw DatabaseError(
+            QStringLiteral("Não é possível trocar o driver de uma conexão aberta."));
     d->driver = driver;
 }
 
@@ -94,8 +93,8 @@ QStringList Database::params() const
 void Database::setParams(const QStringList& lines)
 {
     if (d->connection)
-        throw DatabaseError(QStringLiteral(
-            "Não é possível alterar os parâmetros de uma conexão aberta."));
+        throw DatabaseError(
+            QStringLiteral("Não é possível alterar os parâmetros de uma conexão aberta."));
     d->params = lines;
 }
 

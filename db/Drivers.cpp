@@ -19,7 +19,8 @@ bool isDriver(const QString& driver, const char* name)
 [[noreturn]] void unknownDriver(const QString& driver)
 {
     throw DatabaseError(QStringLiteral("Driver de banco de dados desconhecido: '%1' "
-                                       "(use embedded ou odbc).").arg(driver));
+                                       "(use embedded ou odbc).")
+                            .arg(driver));
 }
 
 } // namespace
@@ -36,9 +37,11 @@ std::unique_ptr<Connection> adoptConnection(const QString& driver, void* handle)
     try {
         return adoptOdbc(handle);
     } catch (const DatabaseError& e) {
-        throw DatabaseError(QStringLiteral(
-            "A conexão recebida não é uma sessão aberta do servidor Orbex embutido nem uma "
-            "conexão ODBC aberta. Resposta do ODBC: %1").arg(e.message()));
+        throw DatabaseError(
+            QStringLiteral(
+                "A conexão recebida não é uma sessão aberta do servidor Orbex embutido nem uma "
+                "conexão ODBC aberta. Resposta do ODBC: %1")
+                .arg(e.message()));
     }
 }
 

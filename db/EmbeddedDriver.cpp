@@ -23,18 +23,13 @@ EmbeddedSessionOpener& customOpener()
 FieldType fieldType(server::ColumnType type)
 {
     switch (type) {
-    case server::ColumnType::Integer:
-        return FieldType::Integer;
-    case server::ColumnType::Number:
-        return FieldType::Float;
-    case server::ColumnType::Text:
-        return FieldType::Text;
+    case server::ColumnType::Integer: return FieldType::Integer;
+    case server::ColumnType::Number: return FieldType::Float;
+    case server::ColumnType::Text: return FieldType::Text;
     case server::ColumnType::Date:
         return FieldType::DateTime; // the server's DATE carries the time of day
-    case server::ColumnType::Blob:
-        return FieldType::Blob;
-    default:
-        return FieldType::Unknown;
+    case server::ColumnType::Blob: return FieldType::Blob;
+    default: return FieldType::Unknown;
     }
 }
 
@@ -43,8 +38,7 @@ class EmbeddedCursor final : public Cursor
 public:
     explicit EmbeddedCursor(std::unique_ptr<server::Statement> statement)
         : m_statement(std::move(statement))
-    {
-    }
+    { }
 
     int paramCount() const override { return m_statement->paramCount(); }
     QString paramName(int index) const override
@@ -144,11 +138,10 @@ class EmbeddedConnection final : public Connection
 {
 public:
     // Adopted: the session belongs to someone else and is never closed here.
-    explicit EmbeddedConnection(server::Session* adopted) : m_session(adopted) {}
+    explicit EmbeddedConnection(server::Session* adopted) : m_session(adopted) { }
     explicit EmbeddedConnection(std::unique_ptr<server::Session> own)
         : m_own(std::move(own)), m_session(m_own.get())
-    {
-    }
+    { }
 
     std::unique_ptr<Cursor> prepare(const QString& sql) override
     {
@@ -195,8 +188,9 @@ std::unique_ptr<Connection> openEmbedded(const Database& database)
     options.user = user.toStdString();
     try {
         std::unique_ptr<server::Session> session = customOpener()
-            ? customOpener()(file.toStdString(), options)
-            : server::Session::open(file.toStdString(), options);
+                                                       ? customOpener()(file.toStdString(), options)
+                                                       : server::Session::open(file.toStdString(),
+                                                                               options);
         if (!session)
             throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados."));
         return std::make_unique<EmbeddedConnection>(std::move(session));

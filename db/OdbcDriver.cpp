@@ -66,40 +66,29 @@ FieldType fieldType(SQLSMALLINT sqlType)
     case SQL_VARCHAR:
     case SQL_WCHAR:
     case SQL_WVARCHAR:
-    case SQL_GUID:
-        return FieldType::Text;
+    case SQL_GUID: return FieldType::Text;
     case SQL_LONGVARCHAR:
-    case SQL_WLONGVARCHAR:
-        return FieldType::Memo;
+    case SQL_WLONGVARCHAR: return FieldType::Memo;
     case SQL_TINYINT:
     case SQL_SMALLINT:
-    case SQL_INTEGER:
-        return FieldType::Integer;
-    case SQL_BIGINT:
-        return FieldType::LargeInt;
-    case SQL_BIT:
-        return FieldType::Boolean;
+    case SQL_INTEGER: return FieldType::Integer;
+    case SQL_BIGINT: return FieldType::LargeInt;
+    case SQL_BIT: return FieldType::Boolean;
     case SQL_REAL:
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_DECIMAL:
-    case SQL_NUMERIC:
-        return FieldType::Float;
+    case SQL_NUMERIC: return FieldType::Float;
     case SQL_TYPE_DATE:
-    case SQL_DATE:
-        return FieldType::Date;
+    case SQL_DATE: return FieldType::Date;
     case SQL_TYPE_TIME:
-    case SQL_TIME:
-        return FieldType::Time;
+    case SQL_TIME: return FieldType::Time;
     case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP:
-        return FieldType::DateTime;
+    case SQL_TIMESTAMP: return FieldType::DateTime;
     case SQL_BINARY:
     case SQL_VARBINARY:
-    case SQL_LONGVARBINARY:
-        return FieldType::Blob;
-    default:
-        return FieldType::Unknown;
+    case SQL_LONGVARBINARY: return FieldType::Blob;
+    default: return FieldType::Unknown;
     }
 }
 
@@ -329,9 +318,7 @@ private:
                 c.date = fromTimestamp(ts);
             break;
         }
-        default:
-            readBytes(column, c);
-            return;
+        default: readBytes(column, c); return;
         }
         check(rc, SQL_HANDLE_STMT, m_stmt);
         c.null = indicator == SQL_NULL_DATA;
@@ -370,8 +357,9 @@ private:
             // A part came; grow to what is left (or double when the driver cannot tell).
             have += room - terminator;
             const qsizetype wanted = indicator == SQL_NO_TOTAL
-                ? qsizetype(c.bytes.size()) * 2
-                : have + (indicator - (room - terminator)) + terminator + 1;
+                                         ? qsizetype(c.bytes.size()) * 2
+                                         : have + (indicator - (room - terminator)) + terminator
+                                               + 1;
             c.bytes.resize(size_t(qMax(wanted, qsizetype(c.bytes.size()) + 1)));
         }
         c.length = have;

@@ -78,7 +78,7 @@ DateTime textToDate(const QString& text)
 {
     const QString trimmed = text.trimmed();
     static const char* const formats[] = {
-        "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy",   "yyyy-MM-dd HH:mm:ss.zzz",
+        "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm",    "dd/MM/yyyy", "yyyy-MM-dd HH:mm:ss.zzz",
         "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
     };
     for (const char* format : formats) {
@@ -92,8 +92,8 @@ DateTime textToDate(const QString& text)
 qint32 toInt32(qint64 value)
 {
     if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        throw DatabaseError(QStringLiteral("O valor %1 está fora do intervalo de um inteiro.")
-                                .arg(value));
+        throw DatabaseError(
+            QStringLiteral("O valor %1 está fora do intervalo de um inteiro.").arg(value));
     return qint32(value);
 }
 
@@ -120,16 +120,11 @@ bool isTextType(FieldType type)
 double variantToDouble(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return textToDouble(v.toString());
-    case QMetaType::QByteArray:
-        notANumber(QString::fromLatin1(v.toByteArray()));
-    case QMetaType::QDateTime:
-        return datetime::fromQDateTime(v.toDateTime());
-    case QMetaType::QDate:
-        return datetime::fromDate(v.toDate());
-    default:
-        return v.toDouble();
+    case QMetaType::QString: return textToDouble(v.toString());
+    case QMetaType::QByteArray: notANumber(QString::fromLatin1(v.toByteArray()));
+    case QMetaType::QDateTime: return datetime::fromQDateTime(v.toDateTime());
+    case QMetaType::QDate: return datetime::fromDate(v.toDate());
+    default: return v.toDouble();
     }
 }
 
@@ -139,29 +134,23 @@ qint64 variantToInt64(const QVariant& v)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::Bool:
-        return v.toLongLong();
+    case QMetaType::Bool: return v.toLongLong();
     case QMetaType::QString: {
         bool ok = false;
         const qint64 value = v.toString().trimmed().toLongLong(&ok);
         return ok ? value : doubleToInt64(textToDouble(v.toString()));
     }
-    default:
-        return doubleToInt64(variantToDouble(v));
+    default: return doubleToInt64(variantToDouble(v));
     }
 }
 
 DateTime variantToDate(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return textToDate(v.toString());
-    case QMetaType::QDateTime:
-        return datetime::fromQDateTime(v.toDateTime());
-    case QMetaType::QDate:
-        return datetime::fromDate(v.toDate());
-    default:
-        return variantToDouble(v);
+    case QMetaType::QString: return textToDate(v.toString());
+    case QMetaType::QDateTime: return datetime::fromQDateTime(v.toDateTime());
+    case QMetaType::QDate: return datetime::fromDate(v.toDate());
+    default: return variantToDouble(v);
     }
 }
 
@@ -173,19 +162,13 @@ QString valueText(const QVariant& v, FieldType type)
         return datetime::toDate(variantToDate(v)).toString(QStringLiteral("dd/MM/yyyy"));
     case FieldType::Time:
         return datetime::toQDateTime(variantToDate(v)).time().toString(QStringLiteral("hh:mm:ss"));
-    case FieldType::DateTime:
-        return datetime::toDisplayText(variantToDate(v));
-    case FieldType::Float:
-        return numberText(variantToDouble(v));
+    case FieldType::DateTime: return datetime::toDisplayText(variantToDate(v));
+    case FieldType::Float: return numberText(variantToDouble(v));
     case FieldType::Integer:
-    case FieldType::LargeInt:
-        return displayLocale().toString(variantToInt64(v));
-    case FieldType::Boolean:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Blob:
-        return QString::fromLatin1(v.toByteArray());
-    default:
-        return v.toString();
+    case FieldType::LargeInt: return displayLocale().toString(variantToInt64(v));
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Blob: return QString::fromLatin1(v.toByteArray());
+    default: return v.toString();
     }
 }
 
@@ -199,10 +182,8 @@ QVariant normalize(const QVariant& v, FieldType type)
         const qint64 value = variantToInt64(v);
         return QVariant(toInt32(value));
     }
-    case FieldType::LargeInt:
-        return QVariant(qlonglong(variantToInt64(v)));
-    case FieldType::Float:
-        return QVariant(variantToDouble(v));
+    case FieldType::LargeInt: return QVariant(qlonglong(variantToInt64(v)));
+    case FieldType::Float: return QVariant(variantToDouble(v));
     case FieldType::Boolean:
         if (v.typeId() == QMetaType::QString) {
             const QString text = v.toString().trimmed();
@@ -214,8 +195,7 @@ QVariant normalize(const QVariant& v, FieldType type)
         return QVariant(variantToInt64(v) != 0);
     case FieldType::Date:
     case FieldType::Time:
-    case FieldType::DateTime:
-        return QVariant(variantToDate(v));
+    case FieldType::DateTime: return QVariant(variantToDate(v));
     case FieldType::Blob:
         return QVariant(v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray());
     default:
@@ -281,20 +261,14 @@ struct QueryState
                 return QVariant(int(value));
             return QVariant(qlonglong(value));
         }
-        case FieldType::LargeInt:
-            return QVariant(qlonglong(cursor->integer(i)));
-        case FieldType::Boolean:
-            return QVariant(cursor->integer(i) != 0);
-        case FieldType::Float:
-            return QVariant(cursor->number(i));
+        case FieldType::LargeInt: return QVariant(qlonglong(cursor->integer(i)));
+        case FieldType::Boolean: return QVariant(cursor->integer(i) != 0);
+        case FieldType::Float: return QVariant(cursor->number(i));
         case FieldType::Date:
         case FieldType::Time:
-        case FieldType::DateTime:
-            return QVariant(cursor->date(i));
-        case FieldType::Blob:
-            return QVariant(cursor->blob(i));
-        default:
-            return QVariant(cursor->text(i));
+        case FieldType::DateTime: return QVariant(cursor->date(i));
+        case FieldType::Blob: return QVariant(cursor->blob(i));
+        default: return QVariant(cursor->text(i));
         }
     }
 };
@@ -308,8 +282,7 @@ class FieldImpl final : public Field
 public:
     FieldImpl(QueryState* state, int index, const QString& name, FieldType type)
         : m_state(state), m_index(index), m_name(name), m_type(type)
-    {
-    }
+    { }
 
     QString fieldName() const override { return m_name; }
     int index() const override { return m_index; }
@@ -350,16 +323,13 @@ public:
         // Number readers give 0 for NULL: one driver call per value.
         const Cursor& c = *m_state->cursor;
         switch (m_type) {
-        case FieldType::Float:
-            return c.number(m_index);
+        case FieldType::Float: return c.number(m_index);
         case FieldType::Integer:
         case FieldType::LargeInt:
-        case FieldType::Boolean:
-            return double(c.integer(m_index));
+        case FieldType::Boolean: return double(c.integer(m_index));
         case FieldType::Date:
         case FieldType::Time:
-        case FieldType::DateTime:
-            return c.date(m_index);
+        case FieldType::DateTime: return c.date(m_index);
         default:
             if (c.isNull(m_index))
                 return 0;
@@ -382,14 +352,11 @@ public:
         switch (m_type) {
         case FieldType::Integer:
         case FieldType::LargeInt:
-        case FieldType::Boolean:
-            return c.integer(m_index);
-        case FieldType::Float:
-            return doubleToInt64(c.number(m_index));
+        case FieldType::Boolean: return c.integer(m_index);
+        case FieldType::Float: return doubleToInt64(c.number(m_index));
         case FieldType::Date:
         case FieldType::Time:
-        case FieldType::DateTime:
-            return doubleToInt64(c.date(m_index));
+        case FieldType::DateTime: return doubleToInt64(c.date(m_index));
         default:
             return c.isNull(m_index) ? 0 : variantToInt64(m_state->readCursor(m_index, m_type));
         }
@@ -474,8 +441,7 @@ private:
 
 [[noreturn]] void unidirectionalRefused()
 {
-    throw DatabaseError(
-        QStringLiteral("Operação não permitida numa consulta unidirecional."));
+    throw DatabaseError(QStringLiteral("Operação não permitida numa consulta unidirecional."));
 }
 
 } // namespace
@@ -501,8 +467,7 @@ struct Query::Private : QueryState
     {
         Database* db = Database::findByAlias(alias);
         if (!db)
-            throw DatabaseError(
-                QStringLiteral("Banco de dados '%1' não encontrado.").arg(alias));
+            throw DatabaseError(QStringLiteral("Banco de dados '%1' não encontrado.").arg(alias));
         return *db;
     }
 
@@ -542,15 +507,9 @@ struct Query::Private : QueryState
                 continue;
             }
             switch (p->type()) {
-            case ParamType::Date:
-                cursor.bindDate(i, p->value().toDouble());
-                break;
-            case ParamType::Float:
-                cursor.bindNumber(i, p->value().toDouble());
-                break;
-            default:
-                cursor.bindText(i, p->value().toString());
-                break;
+            case ParamType::Date: cursor.bindDate(i, p->value().toDouble()); break;
+            case ParamType::Float: cursor.bindNumber(i, p->value().toDouble()); break;
+            default: cursor.bindText(i, p->value().toString()); break;
             }
         }
     }
@@ -586,7 +545,8 @@ struct Query::Private : QueryState
     }
 };
 
-Query::Query(QObject* parent) : QObject(parent), d(std::make_unique<Private>()) {}
+Query::Query(QObject* parent) : QObject(parent), d(std::make_unique<Private>())
+{ }
 
 Query::~Query()
 {
@@ -669,8 +629,8 @@ void Query::open()
     const int columns = cursor->columnCount();
     d->fields.reserve(columns);
     for (int i = 0; i < columns; ++i)
-        d->fields.push_back(std::make_unique<FieldImpl>(d.get(), i, cursor->columnName(i),
-                                                        cursor->columnType(i)));
+        d->fields.push_back(
+            std::make_unique<FieldImpl>(d.get(), i, cursor->columnName(i), cursor->columnType(i)));
     d->cursor = std::move(cursor);
     d->rows.clear();
     d->current = -1;
@@ -796,8 +756,7 @@ void Query::last()
     d->requireActive();
     if (d->uniDirectional)
         unidirectionalRefused();
-    while (d->fetch()) {
-    }
+    while (d->fetch()) { }
     const qsizetype target = qsizetype(d->rows.size()) - 1;
     const bool moved = target != d->current;
     d->current = target;
@@ -843,8 +802,7 @@ void Query::moveTo(int recNo)
             next();
         return;
     }
-    while (qsizetype(d->rows.size()) < recNo && d->fetch()) {
-    }
+    while (qsizetype(d->rows.size()) < recNo && d->fetch()) { }
     if (d->rows.empty())
         return;
     const qsizetype target = std::clamp<qsizetype>(recNo - 1, 0, qsizetype(d->rows.size()) - 1);
@@ -881,8 +839,7 @@ int Query::fetchUpTo(int count)
     d->requireActive();
     if (d->uniDirectional)
         unidirectionalRefused();
-    while (int(d->rows.size()) < count && d->fetch()) {
-    }
+    while (int(d->rows.size()) < count && d->fetch()) { }
     return int(d->rows.size());
 }
 
@@ -918,8 +875,8 @@ void Query::setRowValue(int recNo, int index, const QVariant& value)
 void Query::setUniDirectional(bool on)
 {
     if (d->active && on != d->uniDirectional)
-        throw DatabaseError(QStringLiteral(
-            "Não é possível mudar o modo de navegação de uma consulta aberta."));
+        throw DatabaseError(
+            QStringLiteral("Não é possível mudar o modo de navegação de uma consulta aberta."));
     d->uniDirectional = on;
 }
 

@@ -17,11 +17,11 @@ class Database;
 
 enum class FieldType {
     Unknown,
-    Integer,   // 32-bit
-    LargeInt,  // 64-bit
+    Integer,  // 32-bit
+    LargeInt, // 64-bit
     Float,
     Text,
-    Memo,      // long text
+    Memo, // long text
     Boolean,
     Date,
     Time,
@@ -46,7 +46,7 @@ public:
     void setAsString(const QString& value);
     void clear(); // NULL, type kept
 
-    explicit Param(const QString& name = {}) : m_name(name) {}
+    explicit Param(const QString& name = {}) : m_name(name) { }
 
 private:
     QString m_name;
@@ -72,7 +72,7 @@ public:
 
     virtual bool isNull() const = 0;
     virtual QVariant value() const = 0; // invalid QVariant for NULL; DateTime as double days
-    virtual double asFloat() const = 0;  // NULL gives 0
+    virtual double asFloat() const = 0; // NULL gives 0
     virtual qint32 asInteger() const = 0;
     virtual qint64 asLargeInt() const = 0;
     virtual QString asString() const = 0; // NULL gives ""
@@ -108,11 +108,11 @@ public:
 
     int paramCount() const;
     Param& param(int index);
-    Param& paramByName(const QString& name);   // DatabaseError when absent
+    Param& paramByName(const QString& name); // DatabaseError when absent
     Param* findParam(const QString& name);
 
-    void open();     // runs a statement that returns rows; positioned on the first
-    void execSql();  // runs a statement that returns none
+    void open();    // runs a statement that returns rows; positioned on the first
+    void execSql(); // runs a statement that returns none
     void close();
     bool isActive() const;
     int rowsAffected() const;
@@ -134,8 +134,8 @@ public:
     // (what a grid reads while it paints). Not for unidirectional queries.
     // Reads rows from the server until `count` are held or the result ends; how many are held.
     int fetchUpTo(int count);
-    bool isFetchedAll() const; // the result has been read to its end
-    QVariant rowValue(int recNo, int index) const; // as Field::value
+    bool isFetchedAll() const;                          // the result has been read to its end
+    QVariant rowValue(int recNo, int index) const;      // as Field::value
     QString rowDisplayText(int recNo, int index) const; // as Field::displayText
     void setRowValue(int recNo, int index, const QVariant& value); // a local edit
 

@@ -53,20 +53,15 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent) : TF_Single_Form5(parent)
 
     addDivider(toolBar(), 8);
     m_localiza = addToolButton(toolBar(), QStringLiteral("B_Localiza"),
-                               QStringLiteral("&Localizar"),
-                               QStringLiteral("Localiza um registro"), ToolPicture::Find);
-    m_detalhe = addToolButton(toolBar(), QStringLiteral("b_detalhe"),
-                              QStringLiteral("&Detalhes"),
+                               QStringLiteral("&Localizar"), QStringLiteral("Localiza um registro"),
+                               ToolPicture::Find);
+    m_detalhe = addToolButton(toolBar(), QStringLiteral("b_detalhe"), QStringLiteral("&Detalhes"),
                               QStringLiteral("Exibir detalhes do item selecionado"),
                               ToolPicture::Details);
-    m_imprime = addToolButton(toolBar(), QStringLiteral("b_imprime"),
-                              QStringLiteral("&Imprime"),
-                              QStringLiteral("Imprimir os dados da consulta"),
-                              ToolPicture::Print);
-    m_grafico = addToolButton(toolBar(), QStringLiteral("b_grafico"),
-                              QStringLiteral("&Gráfico"),
-                              QStringLiteral("Exibir o gráfico da consulta"),
-                              ToolPicture::Chart);
+    m_imprime = addToolButton(toolBar(), QStringLiteral("b_imprime"), QStringLiteral("&Imprime"),
+                              QStringLiteral("Imprimir os dados da consulta"), ToolPicture::Print);
+    m_grafico = addToolButton(toolBar(), QStringLiteral("b_grafico"), QStringLiteral("&Gráfico"),
+                              QStringLiteral("Exibir o gráfico da consulta"), ToolPicture::Chart);
     m_grafico->hide();
 
     connect(m_localiza, &QToolButton::clicked, this,

@@ -44,8 +44,7 @@ public:
     // db::Query) by the field shown in the clicked column and opens it again. Meant for a
     // grid header's sectionClicked, connected through ui::guarded: a failing open reaches
     // the error handling with the new ordering lines kept and the cursor restored.
-    template <typename Query>
-    void CliqueTitulo(Query& query, const QString& fieldName)
+    template <typename Query> void CliqueTitulo(Query& query, const QString& fieldName)
     {
         BusyCursor busy;
         query.setSql(ordenarPorCampo(query.sql(), fieldName));

@@ -17,8 +17,8 @@ namespace orbex::forms {
 TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,8 +53,8 @@ void TF_Global_Form5::keyPressEvent(QKeyEvent* event)
 
 TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
 {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // Resizable border.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -66,7 +66,8 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     // B_Sair is the first button, right after Panel_Separator_1.
     m_sair = addToolButton(toolBar(), QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                            QStringLiteral("Fechar a tela"), ToolPicture::Exit);
-    connect(m_sair, &QToolButton::clicked, this, ui::guarded(m_sair, [this] { B_SairClick(m_sair); }));
+    connect(m_sair, &QToolButton::clicked, this,
+            ui::guarded(m_sair, [this] { B_SairClick(m_sair); }));
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu3"));
@@ -76,15 +77,15 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     m_sair1->setShortcutContext(Qt::WindowShortcut);
     m_popup->addAction(m_sair1);
     addAction(m_sair1); // the shortcut works while the window is active
-    connect(m_sair1, &QAction::triggered, this, ui::guarded(m_sair1, [this] { Sair1Click(m_sair1); }));
+    connect(m_sair1, &QAction::triggered, this,
+            ui::guarded(m_sair1, [this] { Sair1Click(m_sair1); }));
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_popup->popup(mapToGlobal(at)); });
 
-    m_keyPreview = new KeyPreview(this, [this](QWidget* focus, QKeyEvent* event) {
-        return FormKeyPress(focus, event);
-    });
+    m_keyPreview = new KeyPreview(
+        this, [this](QWidget* focus, QKeyEvent* event) { return FormKeyPress(focus, event); });
 
     FormCreate();
 }

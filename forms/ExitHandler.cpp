@@ -31,10 +31,8 @@ bool ExitHandler::eventFilter(QObject* watched, QEvent* event)
         switch (static_cast<QFocusEvent*>(event)->reason()) {
         case Qt::ActiveWindowFocusReason:
         case Qt::PopupFocusReason:
-        case Qt::MenuBarFocusReason:
-            break;
-        default:
-            controlLeft();
+        case Qt::MenuBarFocusReason: break;
+        default: controlLeft();
         }
     }
     return false;

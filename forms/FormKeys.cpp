@@ -14,8 +14,8 @@ namespace orbex::forms {
 
 bool isDataGrid(const QWidget* widget)
 {
-    return qobject_cast<const QTableView*>(widget) &&
-           !widget->property("orbexToolkitGrid").toBool();
+    return qobject_cast<const QTableView*>(widget)
+           && !widget->property("orbexToolkitGrid").toBool();
 }
 
 bool isMemo(const QWidget* widget)
@@ -35,11 +35,8 @@ bool ignoreDialogKeys(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->ignore();
-        return true;
-    default:
-        return false;
+    case Qt::Key_Enter: event->ignore(); return true;
+    default: return false;
     }
 }
 

@@ -17,11 +17,11 @@ namespace orbex::forms {
 // buttons left to right) and the bottom line `Bevel_Panel`.
 struct ToolBarPanel
 {
-    QFrame* panel = nullptr;       // Panel_ToolBar
-    QFrame* topStrip = nullptr;    // Panel_TopToolBar
-    QWidget* toolBar = nullptr;    // ToolBar1
+    QFrame* panel = nullptr;        // Panel_ToolBar
+    QFrame* topStrip = nullptr;     // Panel_TopToolBar
+    QWidget* toolBar = nullptr;     // ToolBar1
     QHBoxLayout* buttons = nullptr; // ToolBar1's row; append with addToolButton/addDivider
-    QFrame* bevel = nullptr;       // Bevel_Panel
+    QFrame* bevel = nullptr;        // Bevel_Panel
 };
 
 // Builds the strip as a child of `window`; the caller puts `panel` at the top of its layout.

@@ -4,8 +4,8 @@
 
 #include <QIconEngine>
 #include <QPainter>
-#include <QPolygonF>
 #include <QPixmap>
+#include <QPolygonF>
 
 namespace orbex::forms {
 
@@ -26,11 +26,15 @@ QPen outline(const QColor& colour = kInk, double width = kOutline)
 }
 
 // An arrow pointing right, its shaft from `left` to the head, centred on `y`.
-QPolygonF rightArrow(double left, double y, double headX, double tip, double shaft,
-                     double head)
+QPolygonF rightArrow(double left, double y, double headX, double tip, double shaft, double head)
 {
-    return QPolygonF({{left, y - shaft}, {headX, y - shaft}, {headX, y - head}, {tip, y},
-                      {headX, y + head}, {headX, y + shaft}, {left, y + shaft}});
+    return QPolygonF({{left, y - shaft},
+                      {headX, y - shaft},
+                      {headX, y - head},
+                      {tip, y},
+                      {headX, y + head},
+                      {headX, y + shaft},
+                      {left, y + shaft}});
 }
 
 void drawExit(QPainter& p)
@@ -176,8 +180,8 @@ void drawBox(QPainter& p, const QRectF& box, bool ticked)
         return;
     p.setPen(QPen(kGreen, box.width() / 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const double x = box.x(), y = box.y(), w = box.width();
-    p.drawPolyline(QPolygonF({{x + w * 0.2, y + w * 0.5}, {x + w * 0.42, y + w * 0.72},
-                              {x + w * 0.8, y + w * 0.25}}));
+    p.drawPolyline(QPolygonF(
+        {{x + w * 0.2, y + w * 0.5}, {x + w * 0.42, y + w * 0.72}, {x + w * 0.8, y + w * 0.25}}));
 }
 
 void draw(QPainter& p, ToolPicture picture)
@@ -211,7 +215,7 @@ void draw(QPainter& p, ToolPicture picture)
 class DrawnIconEngine : public QIconEngine
 {
 public:
-    explicit DrawnIconEngine(ToolPicture picture) : m_picture(picture) {}
+    explicit DrawnIconEngine(ToolPicture picture) : m_picture(picture) { }
 
     QIconEngine* clone() const override { return new DrawnIconEngine(m_picture); }
 

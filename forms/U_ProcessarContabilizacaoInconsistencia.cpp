@@ -25,9 +25,12 @@ struct Coluna
     const char* campo;
     int largura;
 };
-const Coluna kColunas[] = {{"Empresa", "CODIGO_EMPRESA", 76}, {"Data", "DATA", 74},
-                           {"Chave", "CHAVE", 69},            {"Espécie", "ESPECIE", 126},
-                           {"Documento", "DOCUMENTO", 146},   {"Descrição", "DESCRICAO", 0}};
+const Coluna kColunas[] = {{"Empresa", "CODIGO_EMPRESA", 76},
+                           {"Data", "DATA", 74},
+                           {"Chave", "CHAVE", 69},
+                           {"Espécie", "ESPECIE", 126},
+                           {"Documento", "DOCUMENTO", 146},
+                           {"Descrição", "DESCRICAO", 0}};
 
 QString dataServidor()
 {
@@ -36,8 +39,7 @@ QString dataServidor()
 
 } // namespace
 
-TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(
-    QWidget* parent)
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
@@ -47,8 +49,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     addDivider(toolBar());
     m_imprime = addToolButton(toolBar(), QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                              QStringLiteral("Imprimir o relatório"),
-                              forms::ToolPicture::Print);
+                              QStringLiteral("Imprimir o relatório"), forms::ToolPicture::Print);
     connect(m_imprime, &QToolButton::clicked, this,
             ui::guarded(m_imprime, [this] { B_ImprimeClick(m_imprime); }));
 
@@ -178,8 +179,8 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
         const char* texto;
         double left;
         double width;
-    } titulos[] = {{"Empresa", 0.794, 12.0},   {"Data", 13.229, 17.0},
-                   {"Chave", 40.217, 9.0},     {"Espécie", 49.477, 36.0},
+    } titulos[] = {{"Empresa", 0.794, 12.0},    {"Data", 13.229, 17.0},
+                   {"Chave", 40.217, 9.0},      {"Espécie", 49.477, 36.0},
                    {"Documento", 86.519, 21.0}, {"Descrição", 107.95, 85.461}};
     for (const auto& t : titulos)
         header.addLabel({t.left, 33.338, t.width, kLinha8}, QString::fromUtf8(t.texto), normal8);

@@ -20,7 +20,7 @@ class DataGrid;
 namespace orbex::report {
 class Report;
 class QueryPipeline;
-}
+} // namespace orbex::report
 
 namespace orbex {
 

@@ -109,13 +109,10 @@ QString headlessR210Request(const HeadlessR210Options& o)
 {
     QStringList lines;
     lines << QStringLiteral("line=") + o.line << QStringLiteral("from=") + o.from
-          << QStringLiteral("to=") + o.to
-          << QStringLiteral("production-order=") + o.productionOrder
-          << QStringLiteral("sales-order=") + o.salesOrder
-          << QStringLiteral("product=") + o.product
+          << QStringLiteral("to=") + o.to << QStringLiteral("production-order=") + o.productionOrder
+          << QStringLiteral("sales-order=") + o.salesOrder << QStringLiteral("product=") + o.product
           << QStringLiteral("pending-only=") + (o.pendingOnly ? u'1' : u'0')
-          << (o.xlsx.isEmpty() ? QStringLiteral("pdf=") + o.pdf
-                               : QStringLiteral("xlsx=") + o.xlsx);
+          << (o.xlsx.isEmpty() ? QStringLiteral("pdf=") + o.pdf : QStringLiteral("xlsx=") + o.xlsx);
     return lines.join(QLatin1Char('\n'));
 }
 

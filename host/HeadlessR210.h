@@ -10,11 +10,11 @@ namespace orbex::host {
 // schedules it every morning.
 struct HeadlessR210Options
 {
-    QString database;       // embedded database file, or an ODBC connection string
-    QString user;           // login of the embedded session; empty: the demo user
+    QString database; // embedded database file, or an ODBC connection string
+    QString user;     // login of the embedded session; empty: the demo user
     double company = 1;
-    QString modulePath;     // empty: the module beside the host
-    QString line;           // the filters, as typed (checked here for their form only)
+    QString modulePath; // empty: the module beside the host
+    QString line;       // the filters, as typed (checked here for their form only)
     QString from;
     QString to;
     QString productionOrder = QStringLiteral("0");

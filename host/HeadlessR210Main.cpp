@@ -70,8 +70,8 @@ int headlessR210Main(int argc, char** argv)
             QStringLiteral("Não foi possível carregar o módulo: %1").arg(module.errorString()));
     QString message;
     try {
-        session->writeSessionRows(sessionRows(session->serverName(), session->userName(),
-                                              o.company, 1));
+        session->writeSessionRows(
+            sessionRows(session->serverName(), session->userName(), o.company, 1));
         module.dbSync(session->handle());
         message = module.runR210(headlessR210Request(o));
     } catch (const std::exception& e) {

@@ -73,9 +73,9 @@ QString withPassword(const QString& connection, const QString& password)
     if (password.isEmpty())
         return connection;
     QString value = password;
-    if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) ||
-        value.contains(QLatin1Char('}')) || value.contains(QLatin1Char('=')) ||
-        value.front().isSpace() || value.back().isSpace()) {
+    if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{'))
+        || value.contains(QLatin1Char('}')) || value.contains(QLatin1Char('='))
+        || value.front().isSpace() || value.back().isSpace()) {
         value.replace(QLatin1String("}"), QLatin1String("}}"));
         value = QLatin1Char('{') + value + QLatin1Char('}');
     }
@@ -90,12 +90,14 @@ ParseResult readSettings(const QSettings& settings)
     ParseResult result;
     HostOptions& o = result.options;
     const QString database = settings.value(QStringLiteral("database")).toString();
-    if (isConnectionString(database) && holdsPassword(database) &&
-        readableByOthers(settings.fileName())) {
-        result.error = QStringLiteral(
-            "O arquivo de configuração %1 guarda uma senha e pode ser lido por outros usuários; "
-            "ele foi recusado. Deixe-o legível só pelo dono (chmod 600 %1) ou tire a senha dele "
-            "e use a variável ORBEX_PASSWORD.").arg(settings.fileName());
+    if (isConnectionString(database) && holdsPassword(database)
+        && readableByOthers(settings.fileName())) {
+        result.error = QStringLiteral("O arquivo de configuração %1 guarda uma senha e pode ser "
+                                      "lido por outros usuários; "
+                                      "ele foi recusado. Deixe-o legível só pelo dono (chmod 600 "
+                                      "%1) ou tire a senha dele "
+                                      "e use a variável ORBEX_PASSWORD.")
+                           .arg(settings.fileName());
         return result;
     }
     o.database = database;

@@ -12,14 +12,14 @@ namespace orbex::host {
 // What orbex-host was asked to do: the command line over the settings file.
 struct HostOptions
 {
-    QString database;         // embedded database file; empty: the demo database
-    QString odbcConnection;   // ODBC connection string; when set, the embedded file is unused
-    QString user;             // login of the embedded session; empty: the demo user
-    int language = 1;         // 1 Portuguese, 2 Spanish, 3 English
-    double company = 1;       // the company set on the host's session at login
-    QString modulePath;       // the module library; empty: beside the host
-    QString openR210;         // "", "modal" or "modeless": opened once the host is up
-    QString screenshotDir;    // take screenshots of the host and an R210 window, then quit
+    QString database;       // embedded database file; empty: the demo database
+    QString odbcConnection; // ODBC connection string; when set, the embedded file is unused
+    QString user;           // login of the embedded session; empty: the demo user
+    int language = 1;       // 1 Portuguese, 2 Spanish, 3 English
+    double company = 1;     // the company set on the host's session at login
+    QString modulePath;     // the module library; empty: beside the host
+    QString openR210;       // "", "modal" or "modeless": opened once the host is up
+    QString screenshotDir;  // take screenshots of the host and an R210 window, then quit
     bool help = false;
 };
 

@@ -6,15 +6,15 @@
 #include "server/Session.h"
 
 #if defined(_WIN32)
-#  include <windows.h>
+#include <windows.h>
 #endif
 #include <sql.h>
 #include <sqlext.h>
 
 namespace orbex::host {
 
-QList<SessionRow> sessionRows(const QString& serverName, const QString& userName,
-                              double company, int language)
+QList<SessionRow> sessionRows(const QString& serverName, const QString& userName, double company,
+                              int language)
 {
     return {
         {QStringLiteral("SERVER NAME"), serverName, 1},
@@ -48,8 +48,7 @@ namespace {
 class EmbeddedSession : public HostSession
 {
 public:
-    EmbeddedSession(const QString& file, const QString& user)
-        : m_file(file), m_user(user)
+    EmbeddedSession(const QString& file, const QString& user) : m_file(file), m_user(user)
     {
         server::SessionOptions options;
         options.user = user.toStdString();
@@ -87,8 +86,8 @@ QString odbcError(SQLSMALLINT type, SQLHANDLE handle)
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     for (SQLSMALLINT i = 1;
-         SQLGetDiagRecA(type, handle, i, state, &native, message, sizeof message, &length) ==
-         SQL_SUCCESS;
+         SQLGetDiagRecA(type, handle, i, state, &native, message, sizeof message, &length)
+         == SQL_SUCCESS;
          ++i) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
@@ -112,8 +111,8 @@ public:
         SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         check(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc), SQL_HANDLE_ENV, m_env);
         QByteArray text = connectionString.toUtf8();
-        check(SQLDriverConnectA(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+        check(SQLDriverConnectA(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, m_dbc);
         m_connected = true;
         // The description shows the data source, never the password.
@@ -179,7 +178,8 @@ private:
     {
         // SQL_NO_DATA: a delete or update that touched no row.
         const QString error = (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
-                                  ? QString() : odbcError(SQL_HANDLE_STMT, stmt);
+                                  ? QString()
+                                  : odbcError(SQL_HANDLE_STMT, stmt);
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         if (!error.isEmpty())
             throw std::runtime_error(error.toStdString());

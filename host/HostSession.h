@@ -19,8 +19,8 @@ struct SessionRow
 
 // The rows the host writes before DBSync: the connection's parameters, the default company
 // and the language, in this order.
-QList<SessionRow> sessionRows(const QString& serverName, const QString& userName,
-                              double company, int language);
+QList<SessionRow> sessionRows(const QString& serverName, const QString& userName, double company,
+                              int language);
 
 // The host's own login to the Orbex database, whose native handle it hands to the module.
 // Failures are std::exception with the server's or the driver's text.

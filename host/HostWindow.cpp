@@ -26,15 +26,15 @@ HostWindow::HostWindow(ModuleLoader& module, std::function<void()> resync,
     modal->setObjectName(QStringLiteral("actionR210Modal"));
     modal->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
     connect(modal, &QAction::triggered, this, [this] { openR210(true); });
-    QAction* modeless =
-        relatorios->addAction(QStringLiteral("R210 - Controle de Amostras (&não modal)"));
+    QAction* modeless = relatorios->addAction(
+        QStringLiteral("R210 - Controle de Amostras (&não modal)"));
     modeless->setObjectName(QStringLiteral("actionR210Modeless"));
     modeless->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
     connect(modeless, &QAction::triggered, this, [this] { openR210(false); });
 
     QMenu* sessao = menuBar()->addMenu(QStringLiteral("&Sessão"));
-    QAction* resyncAction =
-        sessao->addAction(QStringLiteral("&Repassar a sessão ao módulo (DBSync)"));
+    QAction* resyncAction = sessao->addAction(
+        QStringLiteral("&Repassar a sessão ao módulo (DBSync)"));
     resyncAction->setObjectName(QStringLiteral("actionDBSync"));
     connect(resyncAction, &QAction::triggered, this, [this] { handOverSession(); });
     sessao->addSeparator();

@@ -47,8 +47,8 @@ QImage screenshot(QWidget* window)
     QImage image;
     if (QScreen* screen = window->screen())
         image = screen->grabWindow(window->winId()).toImage();
-    const bool flat = !image.isNull() && image.allGray() &&
-                      image.pixel(0, 0) == image.pixel(image.width() / 2, image.height() / 2);
+    const bool flat = !image.isNull() && image.allGray()
+                      && image.pixel(0, 0) == image.pixel(image.width() / 2, image.height() / 2);
     if (image.isNull() || flat)
         image = window->grab().toImage();
     return image;
@@ -142,9 +142,9 @@ int main(int argc, char** argv)
             rolePassword = qEnvironmentVariable("ORBEX_ROLE_PASSWORD");
         session->prepareSession(options.company, rolePassword);
     } catch (const std::exception& e) {
-        return fail(QStringLiteral("Não foi possível entrar no banco: %1")
-                        .arg(QString::fromUtf8(e.what())),
-                    quiet);
+        return fail(
+            QStringLiteral("Não foi possível entrar no banco: %1").arg(QString::fromUtf8(e.what())),
+            quiet);
     }
 
     // Load the module and hand it the session.
@@ -153,9 +153,9 @@ int main(int argc, char** argv)
                                    ? ModuleLoader::defaultPath(QApplication::applicationDirPath())
                                    : options.modulePath;
     if (!module.load(modulePath))
-        return fail(QStringLiteral("Não foi possível carregar o módulo: %1")
-                        .arg(module.errorString()),
-                    quiet);
+        return fail(
+            QStringLiteral("Não foi possível carregar o módulo: %1").arg(module.errorString()),
+            quiet);
 
     auto handOver = [&] {
         session->writeSessionRows(sessionRows(session->serverName(), session->userName(),
@@ -170,9 +170,10 @@ int main(int argc, char** argv)
     }
 
     const QString where = options.odbcConnection.isEmpty()
-        ? QStringLiteral("Banco embutido: %1 - usuário %2")
-              .arg(session->serverName(), session->userName())
-        : QStringLiteral("ODBC: %1 - usuário %2").arg(session->serverName(), session->userName());
+                              ? QStringLiteral("Banco embutido: %1 - usuário %2")
+                                    .arg(session->serverName(), session->userName())
+                              : QStringLiteral("ODBC: %1 - usuário %2")
+                                    .arg(session->serverName(), session->userName());
     int result = 0;
     {
         HostWindow window(module, handOver, where);
@@ -192,9 +193,8 @@ int main(int argc, char** argv)
                     window.openR210(false);
                 QTimer::singleShot(700, &window, [&, ok, dir]() mutable {
                     QWidget* r210 = visibleR210Window();
-                    ok = r210 &&
-                         screenshot(r210).save(dir.filePath(QStringLiteral("r210.png"))) &&
-                         ok;
+                    ok = r210 && screenshot(r210).save(dir.filePath(QStringLiteral("r210.png")))
+                         && ok;
                     if (!ok)
                         std::fputs("orbex-host: screenshots not written\n", stderr);
                     // Close every window: the host then ends as a user's session would.

@@ -31,7 +31,7 @@ public:
     int activeLanguage() const { return m_active; }
 
     int languageCount() const { return m_names.size(); }
-    QStringList languageNames() const { return m_names; }          // in number order
+    QStringList languageNames() const { return m_names; } // in number order
     QString currentLanguageName() const { return m_names.value(m_active - 1); }
 
     // The resource path of a language's compiled catalogue (":/i18n/orbex_es.qm").

@@ -19,7 +19,7 @@ inline bool relogioMuitoDiferente(DateTime servidor, DateTime local)
 inline bool relogioMuitoDiferente(DateTime servidor, DateTime localAntes, DateTime localDepois)
 {
     return servidor - kToleranciaRelogio > localDepois
-        || servidor + kToleranciaRelogio < localAntes;
+           || servidor + kToleranciaRelogio < localAntes;
 }
 
 // This computer's clock at the server clock's resolution (whole seconds), so that a

@@ -57,8 +57,7 @@ const char* ORBEX_MODULE_CALL OrbexRunR210(const char* request)
     QString mensagem;
     try {
         orbex::reports::PedidoR210 pedido;
-        if (orbex::reports::lePedido(QString::fromUtf8(request ? request : ""), &pedido,
-                                     &mensagem))
+        if (orbex::reports::lePedido(QString::fromUtf8(request ? request : ""), &pedido, &mensagem))
             mensagem = orbex::reports::geraR210Arquivo(pedido);
     } catch (const std::exception& e) {
         mensagem = QString::fromUtf8(e.what());

@@ -8,11 +8,11 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  define ORBEX_MODULE_API __declspec(dllexport)
-#  define ORBEX_MODULE_CALL __stdcall
+#define ORBEX_MODULE_API __declspec(dllexport)
+#define ORBEX_MODULE_CALL __stdcall
 #else
-#  define ORBEX_MODULE_API __attribute__((visibility("default")))
-#  define ORBEX_MODULE_CALL
+#define ORBEX_MODULE_API __attribute__((visibility("default")))
+#define ORBEX_MODULE_CALL
 #endif
 
 #ifdef __cplusplus
@@ -46,8 +46,8 @@ ORBEX_MODULE_API const char* ORBEX_MODULE_CALL OrbexRunR210(const char* request)
 #endif
 
 // Function pointer types for a host that resolves the exports at run time.
-typedef void (ORBEX_MODULE_CALL *OrbexDBSyncFn)(intptr_t, void*, intptr_t);
-typedef void (ORBEX_MODULE_CALL *OrbexExRControleAmostraFn)(intptr_t, uint8_t);
-typedef void (ORBEX_MODULE_CALL *OrbexLibExitFn)(void);
-typedef const char* (ORBEX_MODULE_CALL *OrbexModuleStateFn)(void);
-typedef const char* (ORBEX_MODULE_CALL *OrbexRunR210Fn)(const char*);
+typedef void(ORBEX_MODULE_CALL* OrbexDBSyncFn)(intptr_t, void*, intptr_t);
+typedef void(ORBEX_MODULE_CALL* OrbexExRControleAmostraFn)(intptr_t, uint8_t);
+typedef void(ORBEX_MODULE_CALL* OrbexLibExitFn)(void);
+typedef const char*(ORBEX_MODULE_CALL* OrbexModuleStateFn)(void);
+typedef const char*(ORBEX_MODULE_CALL* OrbexRunR210Fn)(const char*);

@@ -22,8 +22,7 @@ QStringList s_destroyed;
 
 // Hands a new shared object to the application object and records its life for the
 // module's state report.
-template <class T>
-T* cria(T* object, const QString& name)
+template <class T> T* cria(T* object, const QString& name)
 {
     s_application->own(object);
     s_created.append(name);
@@ -33,8 +32,7 @@ T* cria(T* object, const QString& name)
 
 // Take the object, clear the reference, then free it: whatever runs while it is being
 // freed already sees the reference empty.
-template <class T>
-void libera(T*& reference)
+template <class T> void libera(T*& reference)
 {
     T* object = reference;
     reference = nullptr;
@@ -54,8 +52,8 @@ void inicializaBiblioteca()
     F_PesquisaGlobal = cria(new TF_PesquisaGlobal, QStringLiteral("F_PesquisaGlobal"));
     F_PesquisaGlobal2 = cria(new TF_PesquisaGlobal2, QStringLiteral("F_PesquisaGlobal2"));
     F_PesquisaGlobal5 = cria(new TF_PesquisaGlobal5, QStringLiteral("F_PesquisaGlobal5"));
-    F_PesquisaGlobal5Report =
-        cria(new TF_PesquisaGlobal5Report, QStringLiteral("F_PesquisaGlobal5Report"));
+    F_PesquisaGlobal5Report = cria(new TF_PesquisaGlobal5Report,
+                                   QStringLiteral("F_PesquisaGlobal5Report"));
     F_Erro = cria(new TF_Erro, QStringLiteral("F_Erro"));
     DataModule_Library = cria(criaDataModule(), QStringLiteral("DataModule_Library"));
     // The dispatcher and the localizer are components of the data module and go with it.

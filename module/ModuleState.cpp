@@ -10,8 +10,7 @@
 namespace orbex::module {
 
 namespace {
-template <class T>
-QString classe(T* object)
+template <class T> QString classe(T* object)
 {
     return object ? QString::fromLatin1(object->metaObject()->className())
                         .section(QStringLiteral("::"), -1)
@@ -71,8 +70,8 @@ QString estadoDoModulo()
         for (const QString& line : database.params()) {
             // A password never leaves the module, not even in this report.
             const QString name = line.section(QLatin1Char('='), 0, 0);
-            const bool secret = name.trimmed().compare(u"PASSWORD", Qt::CaseInsensitive) == 0 &&
-                                line.size() > name.size() + 1;
+            const bool secret = name.trimmed().compare(u"PASSWORD", Qt::CaseInsensitive) == 0
+                                && line.size() > name.size() + 1;
             add(QStringLiteral("param"), secret ? name + QStringLiteral("=***") : line);
         }
     }

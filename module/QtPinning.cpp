@@ -5,9 +5,9 @@
 #include <QPrinterInfo>
 
 #if defined(_WIN32)
-#  include <windows.h>
+#include <windows.h>
 #else
-#  include <dlfcn.h>
+#include <dlfcn.h>
 #endif
 
 namespace orbex::module {

@@ -87,8 +87,7 @@ void abreRControleAmostra(bool modal)
 
     // 3. Modal: compare, then show or warn; the window is freed in both cases.
     if (relogioMuitoDiferente(servidor, localAntes, local)) {
-        mostraAviso(
-            QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        mostraAviso(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         return;
     }
     application->own(window.get());

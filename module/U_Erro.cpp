@@ -274,11 +274,9 @@ void TF_Erro::MostraInconsistencias()
 QString TF_Erro::informacoesTecnicas() const
 {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("****** Mensagem Exibida ******") + crlf
-        + comCrLf(m_memo1->toPlainText()) + crlf
-        + crlf
-        + QStringLiteral("****** Mensagem Técnica ******") + crlf
-        + comCrLf(m_sMensagemTecnica) + crlf;
+    return QStringLiteral("****** Mensagem Exibida ******") + crlf + comCrLf(m_memo1->toPlainText())
+           + crlf + crlf + QStringLiteral("****** Mensagem Técnica ******") + crlf
+           + comCrLf(m_sMensagemTecnica) + crlf;
 }
 
 void TF_Erro::SpeedButton1Click(QObject*)
@@ -294,16 +292,13 @@ void TF_Erro::Copiarinformaestcnicas1Click(QObject*)
 void TF_Erro::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Escape:
-        event->ignore();
-        return;
+    case Qt::Key_Escape: event->ignore(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Reaches here only when the shortcut of "Fechar" did not take the key.
         ui::runGuarded(m_fechar, [this] { SpeedButton1Click(m_fechar); });
         return;
-    default:
-        QDialog::keyPressEvent(event);
+    default: QDialog::keyPressEvent(event);
     }
 }
 

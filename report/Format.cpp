@@ -10,9 +10,9 @@ struct Section
 {
     QString prefix;
     QString suffix;
-    int minInt = 0;     // '0's before the decimal point
-    int minFrac = 0;    // '0's after it
-    int maxFrac = 0;    // '0's and '#'s after it
+    int minInt = 0;  // '0's before the decimal point
+    int minFrac = 0; // '0's after it
+    int maxFrac = 0; // '0's and '#'s after it
     bool grouping = false;
     bool hasDigits = false;
 };
@@ -211,10 +211,10 @@ QString DisplayFormat::dateTime(const QDateTime& value, const QString& format)
     const QTime t = value.time();
     if (format.isEmpty()) {
         QString text = twoDigits(d.day()) + u'/' + twoDigits(d.month()) + u'/'
-            + QString::number(d.year()).rightJustified(4, u'0');
+                       + QString::number(d.year()).rightJustified(4, u'0');
         if (t.msecsSinceStartOfDay() != 0)
             text += u' ' + twoDigits(t.hour()) + u':' + twoDigits(t.minute()) + u':'
-                + twoDigits(t.second());
+                    + twoDigits(t.second());
         return text;
     }
     QString out;
@@ -233,9 +233,7 @@ QString DisplayFormat::dateTime(const QDateTime& value, const QString& format)
         while (i + run < f.size() && f.at(i + run).toLower() == c)
             ++run;
         switch (c.unicode()) {
-        case u'd':
-            out += run >= 2 ? twoDigits(d.day()) : QString::number(d.day());
-            break;
+        case u'd': out += run >= 2 ? twoDigits(d.day()) : QString::number(d.day()); break;
         case u'm':
             if (afterHour)
                 out += run >= 2 ? twoDigits(t.minute()) : QString::number(t.minute());
@@ -246,18 +244,10 @@ QString DisplayFormat::dateTime(const QDateTime& value, const QString& format)
             out += run >= 3 ? QString::number(d.year()).rightJustified(4, u'0')
                             : twoDigits(d.year() % 100);
             break;
-        case u'h':
-            out += run >= 2 ? twoDigits(t.hour()) : QString::number(t.hour());
-            break;
-        case u'n':
-            out += run >= 2 ? twoDigits(t.minute()) : QString::number(t.minute());
-            break;
-        case u's':
-            out += run >= 2 ? twoDigits(t.second()) : QString::number(t.second());
-            break;
-        default:
-            out += QString(run, f.at(i));
-            break;
+        case u'h': out += run >= 2 ? twoDigits(t.hour()) : QString::number(t.hour()); break;
+        case u'n': out += run >= 2 ? twoDigits(t.minute()) : QString::number(t.minute()); break;
+        case u's': out += run >= 2 ? twoDigits(t.second()) : QString::number(t.second()); break;
+        default: out += QString(run, f.at(i)); break;
         }
         // "m" right after an hour token (separators aside) means minutes.
         if (c.isLetter())
@@ -282,12 +272,9 @@ QString DisplayFormat::value(const QVariant& value, const QString& format, const
             && value.typeId() != QMetaType::Float)
             return QString::number(value.toLongLong());
         return number(value.toDouble(), format, locale);
-    case QMetaType::QDateTime:
-        return dateTime(value.toDateTime(), format);
-    case QMetaType::QDate:
-        return dateTime(value.toDate().startOfDay(), format);
-    default:
-        return value.toString();
+    case QMetaType::QDateTime: return dateTime(value.toDateTime(), format);
+    case QMetaType::QDate: return dateTime(value.toDate().startOfDay(), format);
+    default: return value.toString();
     }
 }
 

@@ -16,8 +16,8 @@ constexpr double kEpsilon = 1e-6;
 struct Layouter::PreparedItem
 {
     const Item* item = nullptr;
-    int slot = -1;      // data field
-    int total = -1;     // total state
+    int slot = -1;  // data field
+    int total = -1; // total state
     quint16 style = 0;
     quint32 image = 0;
 };
@@ -48,8 +48,7 @@ struct Layouter::BandInstance
 
 Layouter::Layouter(const ReportDefinition& definition, DataPipeline* pipeline)
     : m_def(definition), m_pipeline(pipeline)
-{
-}
+{ }
 
 Layouter::~Layouter() = default;
 
@@ -107,9 +106,7 @@ void Layouter::prepareBand(const Band& band, PreparedBand& out)
             p.style = styleFor(item.font, item.color);
             break;
         case ItemKind::Label:
-        case ItemKind::SystemValue:
-            p.style = styleFor(item.font, item.color);
-            break;
+        case ItemKind::SystemValue: p.style = styleFor(item.font, item.color); break;
         case ItemKind::Total: {
             p.style = styleFor(item.font, item.color);
             TotalState t{item.totalKind, item.field.isEmpty() ? -1 : slotFor(item.field), -1};
@@ -128,8 +125,7 @@ void Layouter::prepareBand(const Band& band, PreparedBand& out)
             p.image = quint32(m_doc->images.size());
             m_doc->images.push_back(item.image);
             break;
-        default:
-            break;
+        default: break;
         }
         if (item.wordWrap
             && (item.kind == ItemKind::Label || item.kind == ItemKind::DataField
@@ -175,19 +171,19 @@ void Layouter::start()
         m_groupHeaders.push_back(prepare(group->header()));
         m_groupFooters.push_back(prepare(group->footer()));
         m_breakSlots.push_back(slotFor(group->breakField()));
-        m_outlineSlots.push_back(group->outline
-                                     ? slotFor(group->outlineField.isEmpty() ? group->breakField()
-                                                                             : group->outlineField)
-                                     : -1);
+        m_outlineSlots.push_back(
+            group->outline
+                ? slotFor(group->outlineField.isEmpty() ? group->breakField() : group->outlineField)
+                : -1);
     }
     m_current.assign(m_slotFields.size(), QVariant());
     m_previous.assign(m_slotFields.size(), QVariant());
 
     const QSizeF size = m_def.page.pageSizeMm();
-    m_contentTop
-        = m_def.page.topMm + (m_pageHeader->band->isVisible() ? m_def.pageHeader.heightMm() : 0);
+    m_contentTop = m_def.page.topMm
+                   + (m_pageHeader->band->isVisible() ? m_def.pageHeader.heightMm() : 0);
     m_contentBottom = size.height() - m_def.page.bottomMm
-        - (m_pageFooter->band->isVisible() ? m_def.pageFooter.heightMm() : 0);
+                      - (m_pageFooter->band->isVisible() ? m_def.pageFooter.heightMm() : 0);
     if (m_contentBottom - m_contentTop < 1.0)
         throw ReportError(
             QStringLiteral("As margens e os cabeçalhos não deixam espaço na página."));
@@ -199,8 +195,7 @@ void Layouter::start()
 
 void Layouter::run()
 {
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 bool Layouter::step()
@@ -310,10 +305,8 @@ QString Layouter::itemText(const PreparedItem& p, const std::vector<QVariant>& r
 {
     const Item& item = *p.item;
     switch (item.kind) {
-    case ItemKind::Label:
-        return item.text;
-    case ItemKind::DataField:
-        return DisplayFormat::value(row[p.slot], item.format, m_doc->locale);
+    case ItemKind::Label: return item.text;
+    case ItemKind::DataField: return DisplayFormat::value(row[p.slot], item.format, m_doc->locale);
     case ItemKind::Total: {
         const TotalState& t = m_totals[p.total];
         if (t.kind == TotalKind::Count)
@@ -325,18 +318,15 @@ QString Layouter::itemText(const PreparedItem& p, const std::vector<QVariant>& r
         case SystemValueKind::PrintDateTime:
             return DisplayFormat::dateTime(m_doc->printedAt, item.format);
         case SystemValueKind::PrintDate:
-            return DisplayFormat::dateTime(m_doc->printedAt,
-                                           item.format.isEmpty() ? QStringLiteral("dd/mm/yyyy")
+            return DisplayFormat::dateTime(m_doc->printedAt, item.format.isEmpty()
+                                                                 ? QStringLiteral("dd/mm/yyyy")
                                                                  : item.format);
         case SystemValueKind::PrintTime:
-            return DisplayFormat::dateTime(m_doc->printedAt,
-                                           item.format.isEmpty() ? QStringLiteral("hh:nn:ss")
-                                                                 : item.format);
-        default:
-            return QString();
+            return DisplayFormat::dateTime(
+                m_doc->printedAt, item.format.isEmpty() ? QStringLiteral("hh:nn:ss") : item.format);
+        default: return QString();
         }
-    default:
-        return QString();
+    default: return QString();
     }
 }
 
@@ -451,9 +441,7 @@ void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row
         case ItemKind::Image:
             out.list.images.push_back({x, y, w, h, p.image, item.imageMode});
             break;
-        case ItemKind::CheckBox:
-            out.list.checks.push_back({x, y, w, h, item.checked});
-            break;
+        case ItemKind::CheckBox: out.list.checks.push_back({x, y, w, h, item.checked}); break;
         }
     }
 }

@@ -58,8 +58,8 @@ private:
     void finish();
     void openGroup(int level);
     void closeGroup(int level);
-    void emitBand(const PreparedBand& band, const std::vector<QVariant>& row,
-                  int outlineLevel = 0, const QString& outlineTitle = {});
+    void emitBand(const PreparedBand& band, const std::vector<QVariant>& row, int outlineLevel = 0,
+                  const QString& outlineTitle = {});
     void flushPending(bool keepTogether);
     void place(BandInstance& band);
     void startPage();
@@ -83,7 +83,7 @@ private:
     std::vector<TotalState> m_totals;
 
     QStringList m_slotFields;
-    std::vector<int> m_slotIndex;   // pipeline field index per slot
+    std::vector<int> m_slotIndex; // pipeline field index per slot
     std::vector<QVariant> m_current;
     std::vector<QVariant> m_previous;
     bool m_rowsSeen = false;
@@ -94,7 +94,7 @@ private:
     double m_contentBottom = 0;
     bool m_pageFresh = true;
 
-    int m_keepLevel = -1;      // the group being held back to keep it on one page
+    int m_keepLevel = -1; // the group being held back to keep it on one page
     bool m_buffering = false;
     std::vector<BandInstance> m_pending;
     double m_pendingHeight = 0;

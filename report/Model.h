@@ -86,10 +86,10 @@ struct Item
     // Line and shape.
     double lineWidthPt = 0.75;
     QColor fill = Qt::white;
-    QColor outline;        // invalid: no outline
+    QColor outline; // invalid: no outline
 
     ImageMode imageMode = ImageMode::Stretch;
-    QImage image;          // empty: nothing is drawn
+    QImage image; // empty: nothing is drawn
 
     bool checked = false;
 
@@ -106,7 +106,7 @@ enum class BandKind : quint8 { PageHeader, GroupHeader, Detail, GroupFooter, Sum
 class Band
 {
 public:
-    explicit Band(BandKind kind) : m_kind(kind) {}
+    explicit Band(BandKind kind) : m_kind(kind) { }
 
     BandKind kind() const { return m_kind; }
     double heightMm() const { return m_height; }
@@ -154,8 +154,8 @@ public:
 
     QString name;
     bool keepTogether = true;
-    bool outline = true;      // one outline node per group
-    QString outlineField;     // the node's text; empty: the break field
+    bool outline = true;  // one outline node per group
+    QString outlineField; // the node's text; empty: the break field
 
     QString breakField() const { return m_breakField; }
     Band& header() { return m_header; }
@@ -184,7 +184,7 @@ public:
     ReportDefinition();
 
     PageSetup page;
-    QLocale locale;  // display formats; the user's locale unless set
+    QLocale locale;      // display formats; the user's locale unless set
     QDateTime printedAt; // the generation time printed; invalid: the clock at each generation
 
     Band pageHeader{BandKind::PageHeader};

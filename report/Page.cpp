@@ -6,8 +6,8 @@ void DisplayList::addText(float x, float y, float width, quint16 style, QStringV
 {
     if (chars.isEmpty())
         return;
-    TextRun run{x, y, width, quint32(text.size()), quint16(qMin<qsizetype>(chars.size(), 0xFFFF)),
-                style};
+    TextRun run{
+        x, y, width, quint32(text.size()), quint16(qMin<qsizetype>(chars.size(), 0xFFFF)), style};
     text.append(chars.left(run.length));
     texts.push_back(run);
 }
@@ -58,7 +58,7 @@ void DisplayList::shrink()
 bool DisplayList::isEmpty() const
 {
     return texts.empty() && lines.empty() && rects.empty() && images.empty() && checks.empty()
-        && placeholders.empty();
+           && placeholders.empty();
 }
 
 const Page* Document::page(int number) const
@@ -71,16 +71,14 @@ const Page* Document::page(int number) const
 QString Document::placeholderText(const Placeholder& p, int number) const
 {
     switch (p.kind) {
-    case SystemValueKind::PageNumber:
-        return QString::number(number);
+    case SystemValueKind::PageNumber: return QString::number(number);
     case SystemValueKind::PageNumberOfCount: {
         const QString count = complete ? QString::number(pageCount()) : QStringLiteral("…");
         QString pattern = p.pattern;
         return pattern.replace(QLatin1String("%1"), QString::number(number))
             .replace(QLatin1String("%2"), count);
     }
-    default:
-        return QString();
+    default: return QString();
     }
 }
 

@@ -25,7 +25,7 @@ struct TextStyle
 {
     QFont font;
     QColor color;
-    double emMm = 0;     // font size
+    double emMm = 0; // font size
     double ascentMm = 0;
     double heightMm = 0; // line spacing
 };
@@ -53,7 +53,7 @@ struct RectCommand
 {
     float x, y, w, h;
     QRgb fill;
-    QRgb outline;     // alpha 0: none
+    QRgb outline; // alpha 0: none
     float outlineWidthPt;
 };
 
@@ -82,8 +82,8 @@ struct Placeholder
 
 struct OutlineEntry
 {
-    int level;     // 1 for the outermost group
-    float y;       // where the group starts on its page
+    int level; // 1 for the outermost group
+    float y;   // where the group starts on its page
     QString title;
 };
 
@@ -122,7 +122,7 @@ struct Document
     std::vector<TextStyle> styles;
     std::vector<QImage> images;
     std::vector<std::unique_ptr<Page>> pages;
-    bool complete = false;  // every row laid out
+    bool complete = false; // every row laid out
     bool cancelled = false;
 
     int pageCount() const { return int(pages.size()); }

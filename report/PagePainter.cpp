@@ -90,8 +90,8 @@ void PagePainter::paint(QPainter& painter, int number, const QPointF& origin) co
         for (const CheckCommand& c : page->checks) {
             // A square box as tall as the smaller side, at the left, with a tick when checked.
             const double side = std::min(c.w, c.h) * k;
-            const QRectF box(ox + c.x * k + pen.widthF() / 2, oy + c.y * k + (c.h * k - side) / 2
-                                 + pen.widthF() / 2,
+            const QRectF box(ox + c.x * k + pen.widthF() / 2,
+                             oy + c.y * k + (c.h * k - side) / 2 + pen.widthF() / 2,
                              side - pen.widthF(), side - pen.widthF());
             painter.drawRect(box);
             if (c.checked) {

@@ -38,8 +38,8 @@ public:
 private:
     const Document& m_doc;
     double m_pxPerMm;
-    std::vector<QFont> m_fonts;        // per style, in whole device pixels
-    std::vector<double> m_fontScales;  // the rest of the size, as a painter scale
+    std::vector<QFont> m_fonts;       // per style, in whole device pixels
+    std::vector<double> m_fontScales; // the rest of the size, as a painter scale
     mutable std::vector<std::unique_ptr<TextMetrics>> m_metrics; // page-count texts, on demand
 };
 

@@ -39,7 +39,7 @@ bool tagSubsetFonts(QByteArray& pdf)
         const auto m = it.next();
         const auto tag = tags.find(m.captured(1));
         if (tag != tags.end())
-            inserts.push_back({m.capturedStart(1), tag->second + u'+'});  // tail positions
+            inserts.push_back({m.capturedStart(1), tag->second + u'+'}); // tail positions
     }
     if (inserts.empty())
         return true;

@@ -163,8 +163,8 @@ void addOutlineAndProperties(const Document& document, const QString& fileName)
     const QFileInfo info(fileName);
     QString aside;
     {
-        QTemporaryFile probe(info.absolutePath() + QLatin1String("/.") + info.fileName() +
-                             QLatin1String(".XXXXXX.tmp"));
+        QTemporaryFile probe(info.absolutePath() + QLatin1String("/.") + info.fileName()
+                             + QLatin1String(".XXXXXX.tmp"));
         if (!probe.open())
             throw ReportError(writeError(fileName, probe.errorString()));
         aside = probe.fileName();

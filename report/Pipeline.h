@@ -30,16 +30,24 @@ public:
 class MemoryPipeline : public DataPipeline
 {
 public:
-    explicit MemoryPipeline(const QStringList& fields = {}) : m_fields(fields) {}
+    explicit MemoryPipeline(const QStringList& fields = {}) : m_fields(fields) { }
 
     void setFields(const QStringList& fields) { m_fields = fields; }
     void addRow(const QVariantList& row) { m_rows.push_back(row); }
-    void clear() { m_rows.clear(); m_pos = 0; }
+    void clear()
+    {
+        m_rows.clear();
+        m_pos = 0;
+    }
     int rowCount() const { return int(m_rows.size()); }
 
     void first() override { m_pos = 0; }
     bool eof() const override { return m_pos >= m_rows.size(); }
-    void next() override { if (m_pos < m_rows.size()) ++m_pos; }
+    void next() override
+    {
+        if (m_pos < m_rows.size())
+            ++m_pos;
+    }
     int fieldIndex(const QString& name) const override;
     QVariant value(int index) const override;
 

@@ -61,14 +61,10 @@ QVariant QueryPipeline::value(int index) const
         // and never fall into a daylight-saving gap.
         return datetime::toQDateTime(field.asDateTime(), Qt::UTC);
     case db::FieldType::Integer:
-    case db::FieldType::LargeInt:
-        return field.asLargeInt();
-    case db::FieldType::Float:
-        return field.asFloat();
-    case db::FieldType::Boolean:
-        return field.value();
-    default:
-        return field.asString();
+    case db::FieldType::LargeInt: return field.asLargeInt();
+    case db::FieldType::Float: return field.asFloat();
+    case db::FieldType::Boolean: return field.value();
+    default: return field.asString();
     }
 }
 

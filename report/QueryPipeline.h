@@ -7,7 +7,7 @@
 namespace orbex::db {
 class Query;
 class Field;
-}
+} // namespace orbex::db
 
 namespace orbex::report {
 
@@ -17,9 +17,13 @@ namespace orbex::report {
 class QueryPipeline : public DataPipeline
 {
 public:
-    explicit QueryPipeline(db::Query* query = nullptr) : m_query(query) {}
+    explicit QueryPipeline(db::Query* query = nullptr) : m_query(query) { }
 
-    void setQuery(db::Query* query) { m_query = query; m_fields.clear(); }
+    void setQuery(db::Query* query)
+    {
+        m_query = query;
+        m_fields.clear();
+    }
     db::Query* query() const { return m_query; }
 
     void first() override;

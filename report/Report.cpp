@@ -34,10 +34,8 @@ QPageLayout pageLayoutOf(const PageSetup& setup)
 
 } // namespace
 
-Report::Report(QObject* parent)
-    : QObject(parent)
-{
-}
+Report::Report(QObject* parent) : QObject(parent)
+{ }
 
 Report::~Report()
 {

@@ -28,8 +28,7 @@ void TextMetrics::installFontSubstitutions()
         QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
         QFont::insertSubstitution(QStringLiteral("Times New Roman"),
                                   QStringLiteral("Liberation Serif"));
-        QFont::insertSubstitution(QStringLiteral("Courier New"),
-                                  QStringLiteral("Liberation Mono"));
+        QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
         return true;
     }();
     Q_UNUSED(done);
@@ -50,8 +49,7 @@ double TextMetrics::emMm(const QFont& font)
     return std::max(1, font.pixelSize()) * 25.4 / 96.0; // a pixel size counts at 96 dpi
 }
 
-TextMetrics::TextMetrics(const QFont& font)
-    : m_metrics(atReferenceSize(prepare(font), m_mmPerUnit))
+TextMetrics::TextMetrics(const QFont& font) : m_metrics(atReferenceSize(prepare(font), m_mmPerUnit))
 {
     std::fill(std::begin(m_advance), std::end(m_advance), -1.0);
     for (auto& row : m_kerning)
@@ -123,8 +121,8 @@ double TextMetrics::widthMm(const QString& text) const
 QStringList TextMetrics::wrap(const QString& text, double limit) const
 {
     QStringList lines;
-    const QStringList paragraphs
-        = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    const QStringList paragraphs =
+        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     for (const QString& paragraph : paragraphs) {
         if (widthMm(paragraph) <= limit + 1e-6) {
             lines << paragraph;

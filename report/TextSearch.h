@@ -21,9 +21,9 @@ class TextSearch
 public:
     struct Hit
     {
-        int page;   // 1-based
-        int run;    // index of the text run on the page
-        int start;  // first character within the run
+        int page;  // 1-based
+        int run;   // index of the text run on the page
+        int start; // first character within the run
         int length;
     };
 

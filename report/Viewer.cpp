@@ -12,12 +12,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
-#include <QToolButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -78,9 +78,7 @@ public:
             k = std::min((viewport()->width() - 2.0 * margin) / page.width(),
                          (viewport()->height() - 2.0 * margin) / page.height());
             break;
-        case Viewer::ZoomSetting::Percentage:
-            k = screen * m_state.zoomPercentage / 100.0;
-            break;
+        case Viewer::ZoomSetting::Percentage: k = screen * m_state.zoomPercentage / 100.0; break;
         }
         return std::max(k, screen * 0.05);
     }
@@ -99,7 +97,7 @@ public:
         const int margin = m_state.margin;
         const int w = viewport()->width();
         const double x = page.width() + 2 * margin <= w ? (w - page.width()) / 2.0
-                                                         : margin - horizontalScrollBar()->value();
+                                                        : margin - horizontalScrollBar()->value();
         const double y = margin - verticalScrollBar()->value();
         return QPointF(x, y);
     }
@@ -253,8 +251,7 @@ public:
             return QVariant();
         const int number = index.row() + 1;
         switch (role) {
-        case Qt::DisplayRole:
-            return QString::number(number);
+        case Qt::DisplayRole: return QString::number(number);
         case Qt::SizeHintRole:
             // Given here so that laying the list out never draws a page.
             return QSize(kThumbWidth + 48, iconSize().height() + 8);
@@ -263,8 +260,7 @@ public:
                 return *cached;
             const_cast<ThumbnailModel*>(this)->request(number);
             return blank();
-        default:
-            return QVariant();
+        default: return QVariant();
         }
     }
 
@@ -334,8 +330,7 @@ class HitListModel : public QAbstractTableModel
 public:
     HitListModel(const TextSearch& search, QObject* parent)
         : QAbstractTableModel(parent), m_search(search)
-    {
-    }
+    { }
 
     void reset()
     {
@@ -364,9 +359,8 @@ public:
             return QVariant();
         const TextSearch::Hit& hit = m_search.hits()[size_t(index.row())];
         if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == 1))
-            return index.column() == 0
-                ? QVariant(hit.page)
-                : QVariant(TextSearch::lineText(*m_search.document(), hit));
+            return index.column() == 0 ? QVariant(hit.page)
+                                       : QVariant(TextSearch::lineText(*m_search.document(), hit));
         if (role == Qt::TextAlignmentRole && index.column() == 0)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant();
@@ -384,8 +378,7 @@ private:
     int m_rows = 0;
 };
 
-Viewer::Viewer(QWidget* parent)
-    : QWidget(parent), m_state(std::make_unique<ViewerState>())
+Viewer::Viewer(QWidget* parent) : QWidget(parent), m_state(std::make_unique<ViewerState>())
 {
     m_state->background = palette().color(QPalette::Dark);
 
@@ -407,12 +400,10 @@ Viewer::Viewer(QWidget* parent)
     m_outline->setHeaderHidden(true);
     m_outline->setUniformRowHeights(true);
     m_side->addTab(m_outline, QStringLiteral("Estrutura"));
-    connect(m_outline, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-        gotoPage(item->data(0, Qt::UserRole).toInt());
-    });
-    connect(m_outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        gotoPage(item->data(0, Qt::UserRole).toInt());
-    });
+    connect(m_outline, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { gotoPage(item->data(0, Qt::UserRole).toInt()); });
+    connect(m_outline, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { gotoPage(item->data(0, Qt::UserRole).toInt()); });
 
     m_thumbnails = new QListView(m_side);
     m_thumbnails->setObjectName(QStringLiteral("thumbnails"));
@@ -457,8 +448,8 @@ void Viewer::buildSearchPage()
     // Compact buttons: the panel stays as narrow as its tab bar.
     auto* searchButtons = new QHBoxLayout;
     searchButtons->setSpacing(2);
-    const auto button = [this, searchButtons](const char* name, const QString& text,
-                                              const QString& hint) {
+    const auto button =
+        [this, searchButtons](const char* name, const QString& text, const QString& hint) {
         auto* b = new QToolButton(m_searchPage);
         b->setObjectName(QLatin1String(name));
         b->setText(text);
@@ -729,9 +720,8 @@ void Viewer::updatePageStatus()
     if (!m_state->doc || m_state->doc->pageCount() == 0)
         setStatus(m_state->doc ? QStringLiteral("Nenhuma página") : QString());
     else
-        setStatus(QStringLiteral("Página %1 de %2")
-                      .arg(m_state->page)
-                      .arg(m_state->doc->pageCount()));
+        setStatus(
+            QStringLiteral("Página %1 de %2").arg(m_state->page).arg(m_state->doc->pageCount()));
 }
 
 void Viewer::showPage(int page, bool forceSignal)
@@ -811,8 +801,7 @@ void Viewer::zoomByStep(int steps, const QPointF& anchor)
     int target = qRound(current);
     for (int s = 0; s < std::abs(steps); ++s) {
         if (steps > 0) {
-            const auto up = std::upper_bound(m_zoomSteps.begin(), m_zoomSteps.end(),
-                                             target + 0.5);
+            const auto up = std::upper_bound(m_zoomSteps.begin(), m_zoomSteps.end(), target + 0.5);
             target = up == m_zoomSteps.end() ? m_zoomSteps.back() : *up;
         } else {
             const auto down = std::lower_bound(m_zoomSteps.begin(), m_zoomSteps.end(),
@@ -1140,8 +1129,8 @@ void Viewer::showEvent(QShowEvent* event)
     if (!m_sideSized) {
         // Wide enough for the three tabs; a width the user chose earlier is kept.
         m_sideSized = true;
-        const int width = std::max({s_userSideWidth, kDefaultSideWidth,
-                                    m_side->minimumSizeHint().width()});
+        const int width = std::max(
+            {s_userSideWidth, kDefaultSideWidth, m_side->minimumSizeHint().width()});
         const int total = std::max(m_splitter->width(), width + 200);
         m_splitter->setSizes({width, total - width});
     }

@@ -30,7 +30,8 @@ QString tabela(const char* text)
 
 } // namespace
 
-TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Print_Form5(parent, FormBindings{}) {}
+TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Print_Form5(parent, FormBindings{})
+{ }
 
 TF_Print_Form5::TF_Print_Form5(QWidget* parent, FormBindings bindings) : QDialog(parent)
 {
@@ -42,8 +43,8 @@ TF_Print_Form5::~TF_Print_Form5() = default;
 
 void TF_Print_Form5::build()
 {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
@@ -61,9 +62,9 @@ void TF_Print_Form5::build()
     layout->addWidget(m_client, 1);
 
     m_visualiza = forms::addToolButton(m_bar, QStringLiteral("B_Visualiza"), {}, {},
-                                        forms::ToolPicture::Preview);
+                                       forms::ToolPicture::Preview);
     m_imprime = forms::addToolButton(m_bar, QStringLiteral("B_Imprime"), {}, {},
-                                      forms::ToolPicture::Print);
+                                     forms::ToolPicture::Print);
     // No translation entry: "E&xportar" in every language.
     m_exportar = forms::addToolButton(m_bar, QStringLiteral("B_Exportar"),
                                       QStringLiteral("E&xportar"), QStringLiteral("Exportar"),
@@ -79,9 +80,8 @@ void TF_Print_Form5::build()
     connect(m_sair, &QToolButton::clicked, this,
             ui::guarded(m_sair, [this] { B_SairClick(m_sair); }));
 
-    m_keyPreview = new forms::KeyPreview(this, [this](QWidget* focus, QKeyEvent* event) {
-        return FormKeyPress(focus, event);
-    });
+    m_keyPreview = new forms::KeyPreview(
+        this, [this](QWidget* focus, QKeyEvent* event) { return FormKeyPress(focus, event); });
 
     retranslateUi();
     setFixedSize(481, 199);
@@ -94,9 +94,8 @@ void TF_Print_Form5::FormCreate(FormBindings bindings)
     EventoVisualizaFilho = bindings.visualiza
                                ? std::move(bindings.visualiza)
                                : ClickHandler([this](QObject* s) { B_VisualizaClick(s); });
-    EventoImprimeFilho = bindings.imprime
-                             ? std::move(bindings.imprime)
-                             : ClickHandler([this](QObject* s) { B_ImprimeClick(s); });
+    EventoImprimeFilho = bindings.imprime ? std::move(bindings.imprime)
+                                          : ClickHandler([this](QObject* s) { B_ImprimeClick(s); });
     connect(m_visualiza, &QToolButton::clicked, this,
             ui::guarded(m_visualiza, [this] { ExecutaVisualiza(m_visualiza); }));
     connect(m_imprime, &QToolButton::clicked, this,
@@ -172,16 +171,19 @@ void TF_Print_Form5::keyPressEvent(QKeyEvent* event)
         QDialog::keyPressEvent(event);
 }
 
-void TF_Print_Form5::B_VisualizaClick(QObject*) {}
+void TF_Print_Form5::B_VisualizaClick(QObject*)
+{ }
 
-void TF_Print_Form5::B_ImprimeClick(QObject*) {}
+void TF_Print_Form5::B_ImprimeClick(QObject*)
+{ }
 
 void TF_Print_Form5::B_SairClick(QObject*)
 {
     close();
 }
 
-void TF_Print_Form5::FormShow() {}
+void TF_Print_Form5::FormShow()
+{ }
 
 bool TF_Print_Form5::FormKeyPress(QWidget* focus, QKeyEvent* event)
 {

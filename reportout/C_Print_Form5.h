@@ -23,7 +23,7 @@ class Report;
 namespace orbex::reportout::xlsx {
 class SpreadsheetApps;
 class WorkbookWriter;
-}
+} // namespace orbex::reportout::xlsx
 
 namespace orbex::reportout {
 

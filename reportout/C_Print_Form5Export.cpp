@@ -18,8 +18,8 @@ namespace orbex::reportout {
 
 namespace {
 
-const QString kSobrescrever =
-    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+const QString kSobrescrever = QStringLiteral(
+    "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
 const QString kExportado = QStringLiteral("Relatório exportado com sucesso");
 
 // True when there is no file at `caminho` or the user agrees to replace it.
@@ -28,8 +28,8 @@ bool podeSobrescrever(const QString& caminho)
     if (!QFileInfo::exists(caminho))
         return true;
     return ui::services().messageDlg(kSobrescrever, ui::DialogType::Warning,
-                                     ui::StandardButton::Yes | ui::StandardButton::No) ==
-           ui::StandardButton::Yes;
+                                     ui::StandardButton::Yes | ui::StandardButton::No)
+           == ui::StandardButton::Yes;
 }
 
 QString motivo(std::exception_ptr error)
@@ -96,8 +96,8 @@ void TF_Print_Form5::exportar_pdf(report::Report& ppRelatorio, const QString& ca
         return;
     const QString problem = xlsx::targetProblem(caminho);
     if (!problem.isEmpty())
-        throw report::ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                                      .arg(caminho, problem));
+        throw report::ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, problem));
     // The pages go to a file beside the target, moved into place once complete: a failure
     // leaves no half-written PDF, nor a damaged older one.
     const QString aside = xlsx::asideName(caminho);

@@ -96,8 +96,8 @@ void TF_RelatorioExportar::b_arquivoClick(QObject*)
     options.initialPath = m_caminho->text();
     // The default extension follows the chosen format, so a name typed without one never
     // becomes "relatorio.xlsx.pdf".
-    options.defaultSuffix =
-        m_formato->currentIndex() == kExcel ? QStringLiteral("xlsx") : QStringLiteral("pdf");
+    options.defaultSuffix = m_formato->currentIndex() == kExcel ? QStringLiteral("xlsx")
+                                                                : QStringLiteral("pdf");
     options.confirmOverwrite = false;
     if (const std::optional<QString> escolhido = ui::services().saveFileName(options))
         m_caminho->setText(*escolhido);

@@ -36,9 +36,9 @@ public:
     ~TF_RelatorioExportar() override;
 
     // Set by exportar_relatorio before the dialog is shown; not owned.
-    db::Query* Q_Registro = nullptr;    // exported by "Excel"
+    db::Query* Q_Registro = nullptr;       // exported by "Excel"
     report::Report* ppRelatorio = nullptr; // printed by "PDF"
-    int NumeroTotalColunas = 0;         // kept for the caller; neither format uses it
+    int NumeroTotalColunas = 0;            // kept for the caller; neither format uses it
 
     QComboBox* cxComboFormaExportar() const { return m_formato; }
     QLineEdit* caminho() const { return m_caminho; }

@@ -31,8 +31,7 @@ class ServicosSemTela : public ui::UiServices
 public:
     QStringList mensagens;
 
-    ui::StandardButton messageDlg(const QString& text, ui::DialogType,
-                                  ui::StandardButtons) override
+    ui::StandardButton messageDlg(const QString& text, ui::DialogType, ui::StandardButtons) override
     {
         mensagens << text;
         return ui::StandardButton::Ok;
@@ -107,12 +106,12 @@ bool lePedido(const QString& texto, PedidoR210* pedido, QString* erro)
             temLinha = true;
         } else if (chave == u"from") {
             if (!data(&p.dataInicial))
-                return falha(QStringLiteral("Data inicial inválida: %1 (use DD/MM/AAAA).")
-                                 .arg(valor));
+                return falha(
+                    QStringLiteral("Data inicial inválida: %1 (use DD/MM/AAAA).").arg(valor));
         } else if (chave == u"to") {
             if (!data(&p.dataFinal))
-                return falha(QStringLiteral("Data final inválida: %1 (use DD/MM/AAAA).")
-                                 .arg(valor));
+                return falha(
+                    QStringLiteral("Data final inválida: %1 (use DD/MM/AAAA).").arg(valor));
         } else if (chave == u"production-order") {
             if (!numeroInteiro(&p.ordemProducao))
                 return falha(QStringLiteral("Ordem de produção inválida: %1").arg(valor));
@@ -160,8 +159,7 @@ QString geraR210Arquivo(const PedidoR210& pedido)
                 .arg(numero(pedido.linha));
 
         // The fields as a user fills them, each validated as it is left.
-        janela.findChild<QDateEdit*>(QStringLiteral("edtDataInicial"))
-            ->setDate(pedido.dataInicial);
+        janela.findChild<QDateEdit*>(QStringLiteral("edtDataInicial"))->setDate(pedido.dataInicial);
         janela.findChild<QDateEdit*>(QStringLiteral("edtDataFinal"))->setDate(pedido.dataFinal);
         janela.findChild<controls::TNumEdit*>(QStringLiteral("edtOrdemProducao"))
             ->setValue(pedido.ordemProducao);
@@ -177,9 +175,9 @@ QString geraR210Arquivo(const PedidoR210& pedido)
         janela.edtProdutoExit();
         if (!servicos.mensagens.isEmpty())
             return servicos.mensagens.first();
-        janela.findChild<QRadioButton*>(pedido.semColeta
-                                            ? QStringLiteral("rdbSorteadasSemColeta")
-                                            : QStringLiteral("rdbSorteadas"))
+        janela
+            .findChild<QRadioButton*>(pedido.semColeta ? QStringLiteral("rdbSorteadasSemColeta")
+                                                       : QStringLiteral("rdbSorteadas"))
             ->setChecked(true);
 
         // The workbook writer writes aside and moves into place itself.

@@ -15,13 +15,13 @@ namespace orbex::reports {
 // values, so the statements built from them are tested without a window.
 struct FiltrosR210
 {
-    QVariant linha;            // ID_LINHA_PRODUCAO of the chosen line; null when none
+    QVariant linha; // ID_LINHA_PRODUCAO of the chosen line; null when none
     QDate dataInicial;
     QDate dataFinal;
-    double ordemProducao = 0;  // ID_TABELA_PCP; 0 = all
-    double ordemVenda = 0;     // ID_ORDEM_VENDA; 0 = all
-    QString produto;           // CODIGO_PRODUTO as typed; "0" or blank = all
-    bool semColeta = false;    // only the samples whose collection is not recorded
+    double ordemProducao = 0; // ID_TABELA_PCP; 0 = all
+    double ordemVenda = 0;    // ID_ORDEM_VENDA; 0 = all
+    QString produto;          // CODIGO_PRODUTO as typed; "0" or blank = all
+    bool semColeta = false;   // only the samples whose collection is not recorded
 };
 
 // A single-value look-up for BuscaCampo: the pieces the calling code writes and the typed
@@ -64,8 +64,8 @@ QString pesquisaProduto();
 QString ordemPesquisaProduto();
 
 // Labels of the all-values.
-QString todas();  // "<Todas>"
-QString todos();  // "<Todos>"
+QString todas(); // "<Todas>"
+QString todos(); // "<Todos>"
 
 // The messages of a code that is not found.
 QString msgOrdemProducao();

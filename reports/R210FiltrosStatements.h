@@ -37,8 +37,7 @@ inline const char* const kPesquisaOV =
     "orbex_pcp.item_tabela_pcp it ,             orbex_pcp.tabela_pcp t                  "
     "where ov.id_ordem_venda  = it.id_ordem_venda       and t.id_tabela_pcp    = "
     "it.id_tabela_pcp         and t.id_tabela_pcp    = decode( ";
-inline const char* const kPesquisaOVOrdem =
-    "  order by ov.descricao   ";
+inline const char* const kPesquisaOVOrdem = "  order by ov.descricao   ";
 // The condition that checks a typed sales order (with the PCP table's number after it).
 inline const char* const kCondicaoOV =
     " ov.id_ordem_venda  = it.id_ordem_venda       and t.id_tabela_pcp    = "

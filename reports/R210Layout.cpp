@@ -49,14 +49,14 @@ const Coluna kColunas[] = {
 void totais(Band& band, double top, const Group* reset)
 {
     const QFont font = arial(7, true);
-    band.addTotal(QRectF(23.6, top, 12.7, 3.2), TotalKind::Count, QStringLiteral("ETIQUETA"),
-                  font, Qt::AlignRight, formatoQuantidade(), reset);
+    band.addTotal(QRectF(23.6, top, 12.7, 3.2), TotalKind::Count, QStringLiteral("ETIQUETA"), font,
+                  Qt::AlignRight, formatoQuantidade(), reset);
     band.addTotal(QRectF(78.3, top, 18.3, 3.2), TotalKind::Sum, QStringLiteral("PESO_LIQUIDO"),
                   font, Qt::AlignRight, formatoPeso(), reset);
     band.addTotal(QRectF(158.0, top, 24.9, 3.2), TotalKind::Sum, QStringLiteral("PESO"), font,
                   Qt::AlignRight, formatoPeso(), reset);
-    band.addTotal(QRectF(185.2, top, 11.9, 3.2), TotalKind::Sum,
-                  QStringLiteral("DIFERENCA_PESO"), font, Qt::AlignRight, formatoPeso(), reset);
+    band.addTotal(QRectF(185.2, top, 11.9, 3.2), TotalKind::Sum, QStringLiteral("DIFERENCA_PESO"),
+                  font, Qt::AlignRight, formatoPeso(), reset);
 }
 
 } // namespace
@@ -82,14 +82,13 @@ void montaRelatorio(ReportDefinition& r)
     ph.setHeightMm(46.3);
     Item* logo = ph.addImage(QRectF(0.3, 0.3, 42.1, 18.3), ImageMode::Stretch);
     logo->name = QStringLiteral("ppImage1");
-    ph.addLabel(QRectF(0, 13.0, largura, 6), u8("Controle de Amostras Produção"),
-                arial(14, true), Qt::AlignRight)
+    ph.addLabel(QRectF(0, 13.0, largura, 6), u8("Controle de Amostras Produção"), arial(14, true),
+                Qt::AlignRight)
         ->name = QStringLiteral("ppLabel1");
     ph.addLine(QRectF(0, 19.3, largura, 0), 0.75)->name = QStringLiteral("ppLine1");
-    const char* legendas[] = {"Linha Produção:", "Data Produção", "Ordem Produção:",
-                              "Ordem Venda:", "Produto:"};
-    const char* valores[] = {"P_LINHA_PRODUCAO", "P_DATA", "P_TABELA_PCP", "P_OV",
-                             "P_PRODUTO"};
+    const char* legendas[] = {"Linha Produção:", "Data Produção",
+                              "Ordem Produção:", "Ordem Venda:", "Produto:"};
+    const char* valores[] = {"P_LINHA_PRODUCAO", "P_DATA", "P_TABELA_PCP", "P_OV", "P_PRODUTO"};
     for (int i = 0; i < 5; ++i) {
         const double top = 20.9 + 3.7 * i;
         ph.addLabel(QRectF(0.5, top, 19.3, 3.2), u8(legendas[i]), arial(7, false, true),
@@ -98,16 +97,15 @@ void montaRelatorio(ReportDefinition& r)
                     arial(7, false, true));
     }
     ph.addCheckBox(QRectF(145.0, 20.1, 3.7, 4.2), true)->name = QStringLiteral("ppchkSorteados");
-    ph.addLabel(QRectF(149.8, 20.9, 40, 3.2), QStringLiteral("Sorteados"),
-                arial(7, false, true))
+    ph.addLabel(QRectF(149.8, 20.9, 40, 3.2), QStringLiteral("Sorteados"), arial(7, false, true))
         ->name = QStringLiteral("ppLabel12");
-    ph.addCheckBox(QRectF(145.0, 23.8, 3.7, 4.2), false)->name =
-        QStringLiteral("ppChkSorteadosSemColeta");
+    ph.addCheckBox(QRectF(145.0, 23.8, 3.7, 4.2), false)->name = QStringLiteral(
+        "ppChkSorteadosSemColeta");
     ph.addLabel(QRectF(149.8, 24.6, 47, 3.2), QStringLiteral("Sorteados sem Apontamento Coleta"),
                 arial(7, false, true))
         ->name = QStringLiteral("ppLabel18");
-    ph.addShape(QRectF(183.4, 36.8, 14.3, 5.0), QColor(215, 215, 215))->name =
-        QStringLiteral("ppShape43");
+    ph.addShape(QRectF(183.4, 36.8, 14.3, 5.0), QColor(215, 215, 215))->name = QStringLiteral(
+        "ppShape43");
     ph.addLabel(QRectF(186.5, 37.3, 10, 4.2), QStringLiteral("R210"), arial(10, true))->name =
         QStringLiteral("ppLabel57");
     ph.addLine(QRectF(0, 41.8, largura, 0), 0.75)->name = QStringLiteral("ppLine4");
@@ -117,8 +115,8 @@ void montaRelatorio(ReportDefinition& r)
     for (const Coluna& c : kColunas) {
         const Qt::Alignment align = c.direita ? Qt::AlignRight : Qt::AlignLeft;
         ph.addLabel(QRectF(c.left, 42.6, c.width, 3.2), u8(c.titulo), arial(7, true), align);
-        r.detail.addField(QRectF(c.left, 0.2, c.width, 3.0), QString::fromLatin1(c.campo),
-                          arial(7), align, c.peso ? formatoPeso() : QString());
+        r.detail.addField(QRectF(c.left, 0.2, c.width, 3.0), QString::fromLatin1(c.campo), arial(7),
+                          align, c.peso ? formatoPeso() : QString());
     }
     ph.addLine(QRectF(0, 46.0, largura, 0), 0.75)->name = QStringLiteral("ppLine2");
 
@@ -142,8 +140,7 @@ void montaRelatorio(ReportDefinition& r)
     gh.addField(QRectF(142.9, 2.9, 19.1, 4), QStringLiteral("PESO_PRODUZIDO"), negrito9,
                 Qt::AlignLeft, formatoPeso());
     gh.addLabel(QRectF(164.6, 2.9, 18, 4), QStringLiteral("Qtde Total:"), negrito9);
-    gh.addField(QRectF(182.6, 2.9, 12.7, 4), QStringLiteral("QUANTIDADE_TOTAL_LOTE"),
-                negrito9);
+    gh.addField(QRectF(182.6, 2.9, 12.7, 4), QStringLiteral("QUANTIDADE_TOTAL_LOTE"), negrito9);
     gh.addLine(QRectF(0, 8.5, largura, 0), 0.75);
 
     Band& gf = lote.footer();

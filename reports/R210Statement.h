@@ -9,9 +9,11 @@ namespace orbex::reports {
 
 inline const char* const kR210Lines[] = {
     "select tmp.* ,",
-    "       SUBSTR( orbex_pcp.pkg_lote_separacao.ETIQUETA_LOTE( tmp.data_lote , tmp.codigo_produto , tmp.sequencia_lote ,tmp.formatacao_lote ), 1, 40 ) numero_lote  ,",
+    "       SUBSTR( orbex_pcp.pkg_lote_separacao.ETIQUETA_LOTE( tmp.data_lote , tmp.codigo_produto "
+    ", tmp.sequencia_lote ,tmp.formatacao_lote ), 1, 40 ) numero_lote  ,",
     "       trim(user) usuario ,",
-    "       to_char ( :data_inicial, 'DD/MM/YYYY' ) || ' à ' || to_char ( :data_final, 'DD/MM/YYYY' ) p_data  ,",
+    "       to_char ( :data_inicial, 'DD/MM/YYYY' ) || ' à ' || to_char ( :data_final, "
+    "'DD/MM/YYYY' ) p_data  ,",
     "       sum(tmp.peso_liquido) over(partition by tmp.id_lote_separacao) peso_produzido ,",
     "       count(1) over(partition by tmp.id_lote_separacao) quantidade_total_lote",
     "  from(",
@@ -41,9 +43,12 @@ inline const char* const kR210Lines[] = {
     "          and ov.id_ordem_venda   = it.id_ordem_venda",
     "          and ov.id_destino_abate = d.id_destino_abate",
     "          and it.sequencial_produto = l.sequencial_produto ) formatacao_lote  ,",
-    "       decode(:id_ordem_venda , 0 , '<Todas>' ,  ov.id_ordem_venda   || ' - ' || ov.descricao ) p_ov ,",
-    "       decode(:id_tabela_pcp , 0 , '<Todas>' ,   t.id_tabela_pcp   || ' - ' || t.descricao ) p_tabela_pcp ,",
-    "       decode(:codigo_produto , '0' , '<Todos>' ,   :codigo_produto   || ' - ' || pr.descricao ) p_produto ,",
+    "       decode(:id_ordem_venda , 0 , '<Todas>' ,  ov.id_ordem_venda   || ' - ' || ov.descricao "
+    ") p_ov ,",
+    "       decode(:id_tabela_pcp , 0 , '<Todas>' ,   t.id_tabela_pcp   || ' - ' || t.descricao ) "
+    "p_tabela_pcp ,",
+    "       decode(:codigo_produto , '0' , '<Todos>' ,   :codigo_produto   || ' - ' || "
+    "pr.descricao ) p_produto ,",
     "       li.id_linha_producao || ' - ' || li.descricao p_linha_producao  ,",
     "       l.id_lote_separacao",
     "  from orbex_pcp.pre_etiqueta p ,",
@@ -63,13 +68,15 @@ inline const char* const kR210Lines[] = {
     "   and t.id_tabela_pcp      = p.id_tabela_pcp",
     "   and li.id_linha_producao = t.id_linha_producao",
     "   and li.id_linha_producao = :id_linha_producao",
-    "   and pr.codigo_produto    = decode(:codigo_produto , '0' ,pr.codigo_produto , :codigo_produto )",
+    "   and pr.codigo_produto    = decode(:codigo_produto , '0' ,pr.codigo_produto , "
+    ":codigo_produto )",
     "   and t.id_tabela_pcp      = decode(:id_tabela_pcp , 0 ,t.id_tabela_pcp , :id_tabela_pcp )",
     "   and it.id_tabela_pcp     = t.id_tabela_pcp",
     "   and it.sequencial_produto= pr.sequencial_produto",
     "   and p.amostra = 'S'",
     "   and it.id_ordem_venda    = ov.id_ordem_venda",
-    "   and it.id_ordem_venda    = decode(:id_ordem_venda , 0 , it.id_ordem_venda , :id_ordem_venda )",
+    "   and it.id_ordem_venda    = decode(:id_ordem_venda , 0 , it.id_ordem_venda , "
+    ":id_ordem_venda )",
     "   and ( ( (:filtra_sem_apontamento = 'S') and (p.data_coleta_amostra is null) ) or",
     "           (:filtra_sem_apontamento = 'N') )",
     "    ) tmp",

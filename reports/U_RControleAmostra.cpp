@@ -34,8 +34,7 @@ QPointer<reportout::TF_Preview> F_Preview;
 
 namespace {
 
-template <class W>
-W* nomeado(W* widget, const char* name)
+template <class W> W* nomeado(W* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -212,8 +211,7 @@ void TF_RControleAmostra::build()
     forms::onExit(edtOrdemVenda, [this] { edtOrdemVendaExit(); });
     forms::onExit(edtProduto, [this] { edtProdutoExit(); });
     for (QWidget* campo : {static_cast<QWidget*>(edtOrdemProducao),
-                           static_cast<QWidget*>(edtOrdemVenda),
-                           static_cast<QWidget*>(edtProduto)})
+                           static_cast<QWidget*>(edtOrdemVenda), static_cast<QWidget*>(edtProduto)})
         campo->installEventFilter(this);
     // The base hides the export command; this window offers it and binds it itself.
     B_Exportar()->show();
@@ -405,8 +403,8 @@ void TF_RControleAmostra::btnProdutoClick()
     edtProduto->setFocus(Qt::OtherFocusReason);
     if (!temLinha())
         return;
-    const QVariant resultado =
-        pesquisa(reports::pesquisaProduto(), reports::ordemPesquisaProduto());
+    const QVariant resultado = pesquisa(reports::pesquisaProduto(),
+                                        reports::ordemPesquisaProduto());
     if (ehNulo(resultado))
         return;
     edtProduto->setText(resultado.toString());
@@ -520,8 +518,7 @@ void TF_RControleAmostra::ppRelatorioBeforePrint()
     try {
         if (std::unique_ptr<QImage> imagem = LogotipoEmpresa())
             logo->image = *imagem;
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 } // namespace orbex

@@ -26,7 +26,7 @@ class Query;
 namespace orbex::report {
 class QueryPipeline;
 class Report;
-}
+} // namespace orbex::report
 namespace orbex::reportout {
 class TF_Preview;
 }
@@ -50,9 +50,9 @@ public:
 
     // The search dialog call of the look-ups: F_PesquisaGlobal5->Open unless a test puts
     // another function here. Arguments as TF_PesquisaGlobal5::Open.
-    using Pesquisa = std::function<QVariant(const QString& sql, int resultField,
-                                            int defaultField, int defaultOperator, pgStyle style,
-                                            const QString& orderField)>;
+    using Pesquisa =
+        std::function<QVariant(const QString& sql, int resultField, int defaultField,
+                               int defaultOperator, pgStyle style, const QString& orderField)>;
     void setPesquisa(Pesquisa pesquisa) { m_pesquisa = std::move(pesquisa); }
 
     // The filters as the controls hold them now.

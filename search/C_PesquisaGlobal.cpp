@@ -132,8 +132,9 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_DialogoConfirmavel(pa
 
     QTableView* table = m_grid->table();
     table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [this, table](const QPoint& at) { m_menu1->popup(table->viewport()->mapToGlobal(at)); });
+    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& at) {
+        m_menu1->popup(table->viewport()->mapToGlobal(at));
+    });
     m_panel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_panel, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu2->popup(m_panel->mapToGlobal(at)); });
@@ -153,8 +154,9 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_DialogoConfirmavel(pa
             ui::guarded(cancela1, [this] { B_CancelaClick(); }));
     connect(m_pesquisar2, &QAction::triggered, this,
             ui::guarded(m_pesquisar2, [this] { Pesquisar2Click(); }));
-    connect(m_grid, &grid::DataGrid::titleClicked, this,
-            ui::guarded(m_grid, [this](int column, const QString&) { OrdenarGrid(m_grid, column); }));
+    connect(
+        m_grid, &grid::DataGrid::titleClicked, this,
+        ui::guarded(m_grid, [this](int column, const QString&) { OrdenarGrid(m_grid, column); }));
     connect(m_grid, &grid::DataGrid::rowDoubleClicked, this,
             ui::guarded(m_grid, [this] { B_OKClick(); }));
 

@@ -63,7 +63,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : TF_PesquisaBase(parent
 
     // Enter in any control of the search panel searches; elsewhere it confirms.
     ligaPesquisa([this](QWidget* focus) { return focus && m_panel->isAncestorOf(focus); },
-                  [this] { Localizar1Click(); }, [this] { B_PesquisaClick(); });
+                 [this] { Localizar1Click(); }, [this] { B_PesquisaClick(); });
 }
 
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField,

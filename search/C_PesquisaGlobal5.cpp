@@ -37,8 +37,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : TF_PesquisaBase(parent
             ui::guarded(m_grid, [this] { B_OKClick(); }));
 
     // Enter in the word box searches (once); Enter elsewhere confirms.
-    ligaPesquisa([this](QWidget* focus) { return focus == m_word; },
-                  [this] { Localizar1Click(); }, [this] { B_LocalizaClick(); });
+    ligaPesquisa([this](QWidget* focus) { return focus == m_word; }, [this] { Localizar1Click(); },
+                 [this] { B_LocalizaClick(); });
 }
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,

@@ -85,8 +85,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
                            forms::ToolPicture::SelectAll);
     m_nenhum = botaoPequeno(m_pnlMulti, "b_DesmarcarTodos", QStringLiteral("Desmarcar Todos"),
                             forms::ToolPicture::SelectNone);
-    m_inverte = botaoPequeno(m_pnlMulti, "b_InverterSelecao",
-                             QStringLiteral("Inverter Seleção"),
+    m_inverte = botaoPequeno(m_pnlMulti, "b_InverterSelecao", QStringLiteral("Inverter Seleção"),
                              forms::ToolPicture::InvertSelection);
     auto* selecao = new QHBoxLayout(m_pnlMulti);
     selecao->setContentsMargins(4, 0, 4, 0);
@@ -111,8 +110,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : TF_Pesquis
             ui::guarded(m_inverte, [this] { b_InverterSelecaoClick(); }));
 
     // The search is always offered here (F3 included).
-    ligaPesquisa([this](QWidget* focus) { return focus == m_word; },
-                  [this] { Localizar1Click(); }, [this] { B_LocalizaClick(); });
+    ligaPesquisa([this](QWidget* focus) { return focus == m_word; }, [this] { Localizar1Click(); },
+                 [this] { B_LocalizaClick(); });
 
     LimparParametros();
 }
@@ -167,9 +166,8 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         }
         const int n = int(escolha.size());
         if (multi()) {
-            escolha.removeIf([](const QString& nome) {
-                return nome.toUpper() == QLatin1String("SEL");
-            });
+            escolha.removeIf(
+                [](const QString& nome) { return nome.toUpper() == QLatin1String("SEL"); });
         }
         m_grid->model()->setHiddenFields(ocultos);
         m_grid->model()->setCheckField(multi() ? nomes.value(0) : QString());

@@ -13,10 +13,10 @@ namespace orbex {
 struct TParametrosPesquisa
 {
     QString Sql;
-    QVariant ResultField = 1;    // single mode: 1-based; multi mode: counted after SEL
-    QVariant DefaultField = 2;   // in the chooser, which leaves out SEL and the status column
+    QVariant ResultField = 1;  // single mode: 1-based; multi mode: counted after SEL
+    QVariant DefaultField = 2; // in the chooser, which leaves out SEL and the status column
     QVariant DefaultOperator = 3;
-    QString nomeCampoAtivo;      // status column (1 active, 0 inactive), upper case
+    QString nomeCampoAtivo;       // status column (1 active, 0 inactive), upper case
     pgStyle Style = pgWordSearch; // not consulted: the search is always offered
     bool utilizaMultiplasSelecao = false;
 };
@@ -79,8 +79,8 @@ private:
     QToolButton* m_todos = nullptr;
     QToolButton* m_nenhum = nullptr;
     QToolButton* m_inverte = nullptr;
-    QStringList m_base;       // the caller's statement wrapped, without filter
-    QString m_campoAtivo;     // the status column of this call
+    QStringList m_base;   // the caller's statement wrapped, without filter
+    QString m_campoAtivo; // the status column of this call
     bool m_abrindo = false;
 };
 

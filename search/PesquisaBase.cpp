@@ -124,8 +124,9 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : TF_DialogoConfirmavel(parent
             [this](const QPoint& at) { m_menu1->popup(mapToGlobal(at)); });
     QTableView* table = m_grid->table();
     table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [this, table](const QPoint& at) { m_menu1->popup(table->viewport()->mapToGlobal(at)); });
+    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& at) {
+        m_menu1->popup(table->viewport()->mapToGlobal(at));
+    });
 
     connect(m_ok, &QToolButton::clicked, this, ui::guarded(m_ok, [this] { B_OKClick(); }));
     connect(m_cancela, &QToolButton::clicked, this,
@@ -215,10 +216,8 @@ QVariant TF_PesquisaBase::valorDaColuna(int position)
     switch (field.dataType()) {
     case db::FieldType::Date:
     case db::FieldType::DateTime:
-    case db::FieldType::Time:
-        return datetime::toQDateTime(field.asDateTime());
-    default:
-        return value;
+    case db::FieldType::Time: return datetime::toQDateTime(field.asDateTime());
+    default: return value;
     }
 }
 
@@ -237,10 +236,9 @@ QStringList TF_PesquisaBase::nomesDasColunas() const
 
 QToolButton* TF_PesquisaBase::adicionaLocaliza(std::function<void()> localiza)
 {
-    QToolButton* botao = forms::addToolButton(m_bar, QStringLiteral("B_Localiza"),
-                                              QStringLiteral("&Localizar"),
-                                              QStringLiteral("Localiza um registro"),
-                                              forms::ToolPicture::Find);
+    QToolButton* botao = forms::addToolButton(
+        m_bar, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+        QStringLiteral("Localiza um registro"), forms::ToolPicture::Find);
     botao->setEnabled(false);
     connect(m_word, &QLineEdit::textChanged, botao,
             [botao](const QString& text) { botao->setEnabled(!text.isEmpty()); });
@@ -264,8 +262,7 @@ void TF_PesquisaBase::dispoePainelEmLinha()
 }
 
 void TF_PesquisaBase::ligaPesquisa(std::function<bool(QWidget*)> enterPesquisa,
-                                   std::function<void()> localizar1,
-                                   std::function<void()> pesquisa)
+                                   std::function<void()> localizar1, std::function<void()> pesquisa)
 {
     m_word->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_word, &QWidget::customContextMenuRequested, this,

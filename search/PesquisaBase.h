@@ -62,7 +62,7 @@ void empilhaPartes(QWidget* dialog, std::initializer_list<QWidget*> parts, QWidg
 class FechaAoSair
 {
 public:
-    explicit FechaAoSair(db::Query* query) : m_query(query) {}
+    explicit FechaAoSair(db::Query* query) : m_query(query) { }
     ~FechaAoSair();
     FechaAoSair(const FechaAoSair&) = delete;
     FechaAoSair& operator=(const FechaAoSair&) = delete;

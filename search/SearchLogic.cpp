@@ -74,7 +74,7 @@ QString Predicado(const QString& operador, const QString& valor)
     const QString percent = QStringLiteral("%");
     if (operador == QLatin1String("Contendo"))
         return QStringLiteral("LIKE ") + stringLiteral(percent + value + percent)
-             + QLatin1Char(' ');
+               + QLatin1Char(' ');
     if (operador == QLatin1String("Iniciado"))
         return QStringLiteral("LIKE ") + stringLiteral(value + percent) + QLatin1Char(' ');
     if (operador == QLatin1String("Finalizado"))
@@ -106,8 +106,8 @@ QString linhaFiltro(const QString& coluna, CaseMode modo, const QString& operado
 
 QStringList montaSql(const QString& sql, const QString& orderField)
 {
-    QStringList lines = {QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"),
-                         kMarcaWhere, kMarcaOrderBy};
+    QStringList lines = {QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), kMarcaWhere,
+                         kMarcaOrderBy};
     const QString order = orderField.trimmed();
     if (!order.isEmpty())
         lines.append(QStringLiteral("ORDER BY ") + quotedName(order));
@@ -173,12 +173,9 @@ QString padraoPesquisa(const QString& palavra, MatchMode modo)
 {
     const QString w = trimControls(asciiUpper(palavra));
     switch (modo) {
-    case MatchMode::Conteudo:
-        return QLatin1Char('%') + w + QLatin1Char('%');
-    case MatchMode::IniciadoPor:
-        return w + QLatin1Char('%');
-    case MatchMode::FinalizadoPor:
-        return QLatin1Char('%') + w;
+    case MatchMode::Conteudo: return QLatin1Char('%') + w + QLatin1Char('%');
+    case MatchMode::IniciadoPor: return w + QLatin1Char('%');
+    case MatchMode::FinalizadoPor: return QLatin1Char('%') + w;
     }
     return w;
 }
@@ -233,7 +230,7 @@ QString ordenarGridSql(const QString& text, const QString& fieldName)
     // A statement already in ascending order of the field turns descending; so does one
     // whose own ordering is exactly that field, whose rows are already ascending.
     const bool ascendente = text.contains(QStringLiteral(" order by ") + q + asc)
-                         || partes.ordenacao.trimmed() == q;
+                            || partes.ordenacao.trimmed() == q;
     sql += QStringLiteral(" order by ") + q + (ascendente ? desc : asc);
     return sql;
 }

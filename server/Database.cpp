@@ -56,8 +56,11 @@ int schemaVersion(sqlite3* db)
 {
     sqlite3_stmt* stmt = nullptr;
     int version = 0;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM main.orbex_server_settings "
-                               "WHERE name = 'schema_version'", -1, &stmt, nullptr) == SQLITE_OK
+    if (sqlite3_prepare_v2(db,
+                           "SELECT value FROM main.orbex_server_settings "
+                           "WHERE name = 'schema_version'",
+                           -1, &stmt, nullptr)
+            == SQLITE_OK
         && sqlite3_step(stmt) == SQLITE_ROW)
         version = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
@@ -69,13 +72,15 @@ void setRolePassword(sqlite3* db, const std::optional<std::string>& password)
     sqlite3_stmt* stmt = nullptr;
     if (password) {
         const std::string hash = hashPassword(*password);
-        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO main.orbex_server_settings (name, value) "
-                               "VALUES (?1, ?2)", -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db,
+                           "INSERT OR REPLACE INTO main.orbex_server_settings (name, value) "
+                           "VALUES (?1, ?2)",
+                           -1, &stmt, nullptr);
         sqlite3_bind_text(stmt, 1, kPasswordSetting, -1, SQLITE_STATIC);
         sqlite3_bind_text(stmt, 2, hash.c_str(), -1, SQLITE_TRANSIENT);
     } else {
-        sqlite3_prepare_v2(db, "DELETE FROM main.orbex_server_settings WHERE name = ?1", -1,
-                           &stmt, nullptr);
+        sqlite3_prepare_v2(db, "DELETE FROM main.orbex_server_settings WHERE name = ?1", -1, &stmt,
+                           nullptr);
         sqlite3_bind_text(stmt, 1, kPasswordSetting, -1, SQLITE_STATIC);
     }
     const int rc = sqlite3_step(stmt);
@@ -89,8 +94,9 @@ std::optional<std::string> rolePasswordHash(sqlite3* db)
 {
     sqlite3_stmt* stmt = nullptr;
     std::optional<std::string> hash;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM main.orbex_server_settings WHERE name = ?1",
-                           -1, &stmt, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT value FROM main.orbex_server_settings WHERE name = ?1", -1,
+                           &stmt, nullptr)
+        == SQLITE_OK) {
         sqlite3_bind_text(stmt, 1, kPasswordSetting, -1, SQLITE_STATIC);
         if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
             hash = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
@@ -110,8 +116,7 @@ void createDatabase(const std::string& file, const std::optional<std::string>& r
     createPrivateFile(file);
 
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::string text = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         std::filesystem::remove(file, ec);
@@ -123,7 +128,8 @@ void createDatabase(const std::string& file, const std::optional<std::string>& r
         execScript(db, schemaScript("orbex.sql"));
         execScript(db, schemaScript("wordings.sql"));
         execScript(db, "INSERT INTO orbex_server_settings (name, value) VALUES "
-                       "('schema_version', '" + std::to_string(kSchemaVersion) + "');");
+                       "('schema_version', '"
+                           + std::to_string(kSchemaVersion) + "');");
         setRolePassword(db, rolePassword);
         execScript(db, "COMMIT;");
     } catch (...) {

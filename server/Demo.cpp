@@ -24,7 +24,7 @@ namespace {
 class Random
 {
 public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    explicit Random(std::uint64_t seed) : m_state(seed) { }
     std::uint64_t next()
     {
         std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
@@ -58,14 +58,26 @@ public:
             throw std::runtime_error(std::string("demo: ") + sqlite3_errmsg(db));
     }
     ~Insert() { sqlite3_finalize(m_stmt); }
-    Insert& i(int n, std::int64_t v) { sqlite3_bind_int64(m_stmt, n, v); return *this; }
-    Insert& d(int n, double v) { sqlite3_bind_double(m_stmt, n, v); return *this; }
+    Insert& i(int n, std::int64_t v)
+    {
+        sqlite3_bind_int64(m_stmt, n, v);
+        return *this;
+    }
+    Insert& d(int n, double v)
+    {
+        sqlite3_bind_double(m_stmt, n, v);
+        return *this;
+    }
     Insert& t(int n, const std::string& v)
     {
         sqlite3_bind_text(m_stmt, n, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
-    Insert& null(int n) { sqlite3_bind_null(m_stmt, n); return *this; }
+    Insert& null(int n)
+    {
+        sqlite3_bind_null(m_stmt, n);
+        return *this;
+    }
     Insert& b(int n, const std::vector<unsigned char>& v)
     {
         sqlite3_bind_blob(m_stmt, n, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
@@ -111,8 +123,15 @@ std::vector<unsigned char> makeLogo()
             const bool shield = cx * cx + cy * cy < 28 * 28;
             const bool band = y >= 28 && y < 36;
             const bool bar = x > 70 && x < 150 && ((y > 38 && y < 46) || (y > 18 && y < 26));
-            if (shield && !band) { r = 170; g = 20; b = 30; }
-            else if (bar) { r = 40; g = 40; b = 90; }
+            if (shield && !band) {
+                r = 170;
+                g = 20;
+                b = 30;
+            } else if (bar) {
+                r = 40;
+                g = 40;
+                b = 90;
+            }
             const std::size_t at = 54 + static_cast<std::size_t>(y * rowBytes + x * 3);
             bmp[at] = b;
             bmp[at + 1] = g;
@@ -193,11 +212,11 @@ const std::array<Customer, 10> kCustomers = {{
     {"Cliente Avulso", 4},
 }};
 
-const std::array<const char*, 6> kOperators = {"JSILVA", "MSOUZA", "APEREIRA", "RLIMA",
-                                               "FCOSTA", "LOLIVEIRA"};
+const std::array<const char*, 6> kOperators = {"JSILVA", "MSOUZA", "APEREIRA",
+                                               "RLIMA",  "FCOSTA", "LOLIVEIRA"};
 const std::array<const char*, 3> kCollectors = {"CQUALIDADE", "TSANTOS", "BALMEIDA"};
 
-constexpr int kMaxDays = 626;       // about two years of Mondays to Saturdays
+constexpr int kMaxDays = 626; // about two years of Mondays to Saturdays
 constexpr int kBaseLines = 4;
 constexpr double kSamplesPerLineDay = 8;
 
@@ -250,8 +269,7 @@ class DemoBuilder
 public:
     DemoBuilder(sqlite3* db, const DemoOptions& options, DemoSummary& summary)
         : m_db(db), m_options(options), m_summary(summary)
-    {
-    }
+    { }
 
     void build(const std::function<void(const std::string&)>& progress);
 
@@ -304,8 +322,11 @@ void DemoBuilder::fixedData(int sampleLines)
     Insert product(m_db, "INSERT INTO orbex_ven__produto (sequencial_produto, codigo_produto, "
                          "descricao, utiliza_pre_pesagem) VALUES (?1, ?2, ?3, ?4)");
     for (std::size_t k = 0; k < kProducts.size(); ++k)
-        product.i(1, static_cast<std::int64_t>(k + 1)).t(2, kProducts[k].code)
-            .t(3, kProducts[k].description).i(4, kProducts[k].preWeighed ? 1 : 0).run();
+        product.i(1, static_cast<std::int64_t>(k + 1))
+            .t(2, kProducts[k].code)
+            .t(3, kProducts[k].description)
+            .i(4, kProducts[k].preWeighed ? 1 : 0)
+            .run();
     m_summary.products = static_cast<std::int64_t>(kProducts.size());
 
     // Sample lines first (ids 1..n): companies 1, 2, 1, 2, ... and every fifth one of
@@ -320,11 +341,17 @@ void DemoBuilder::fixedData(int sampleLines)
         std::snprintf(name, sizeof name, "Desossa %02d", k + 1);
         line.i(1, k + 1).i(2, companyCode).t(3, name).i(4, 1).t(5, "D").run();
     }
-    struct Other { int company; const char* name; int active; const char* type; };
+    struct Other
+    {
+        int company;
+        const char* name;
+        int active;
+        const char* type;
+    };
     const Other others[] = {
-        {1, "Abate Bovinos", 1, "A"},          {1, "Miúdos", 1, "M"},
-        {1, "Desossa Antiga", 0, "D"},         {2, "Abate Bovinos Sul", 1, "A"},
-        {2, "Embalagem Secundária", 1, "E"},   {2, "Desossa Reserva", 0, "D"},
+        {1, "Abate Bovinos", 1, "A"},        {1, "Miúdos", 1, "M"},
+        {1, "Desossa Antiga", 0, "D"},       {2, "Abate Bovinos Sul", 1, "A"},
+        {2, "Embalagem Secundária", 1, "E"}, {2, "Desossa Reserva", 0, "D"},
         {3, "Abate Vale Verde", 1, "A"},
     };
     int id = sampleLines;
@@ -336,15 +363,30 @@ void DemoBuilder::fixedData(int sampleLines)
                          "data, chave, especie, documento, descricao_erro) "
                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     const double day = std::floor(m_summary.lastDay);
-    pending.i(1, 1).d(2, day).i(3, 51020).t(4, "NF-e Saída").t(5, "000123456")
-        .t(6, "Conta contábil não informada para o CFOP 5101 do produto 10101.").run();
-    pending.i(1, 1).d(2, day - 1).i(3, 51021).t(4, "NF-e Entrada").t(5, "000009876")
-        .t(6, "Centro de custo inativo na data do lançamento.").run();
+    pending.i(1, 1)
+        .d(2, day)
+        .i(3, 51020)
+        .t(4, "NF-e Saída")
+        .t(5, "000123456")
+        .t(6, "Conta contábil não informada para o CFOP 5101 do produto 10101.")
+        .run();
+    pending.i(1, 1)
+        .d(2, day - 1)
+        .i(3, 51021)
+        .t(4, "NF-e Entrada")
+        .t(5, "000009876")
+        .t(6, "Centro de custo inativo na data do lançamento.")
+        .run();
     std::string longText = "Lançamento sem contrapartida: ";
     while (longText.size() < 300)
         longText += "a soma dos débitos difere da soma dos créditos do lote contábil; ";
-    pending.i(1, 2).d(2, day).i(3, 61001).t(4, "Conhecimento").t(5, "CT-e 4455")
-        .t(6, longText).run();
+    pending.i(1, 2)
+        .d(2, day)
+        .i(3, 61001)
+        .t(4, "Conhecimento")
+        .t(5, "CT-e 4455")
+        .t(6, longText)
+        .run();
 }
 
 std::int64_t DemoBuilder::salesOrder(int company, long long week, Random& random)
@@ -360,8 +402,12 @@ std::int64_t DemoBuilder::salesOrder(int company, long long week, Random& random
             char description[120];
             std::snprintf(description, sizeof description, "PV %06lld - %s",
                           static_cast<long long>(id), customer.name);
-            m_order->i(1, id).t(2, description).i(3, customer.destination + 1).i(4, company)
-                .d(5, static_cast<double>(week * 7 - 3)).run();
+            m_order->i(1, id)
+                .t(2, description)
+                .i(3, customer.destination + 1)
+                .i(4, company)
+                .d(5, static_cast<double>(week * 7 - 3))
+                .run();
             orders.push_back(id);
         }
         m_summary.salesOrders += 5;
@@ -401,13 +447,21 @@ void DemoBuilder::fillCell(const Cell& cell)
         const std::int64_t sequencial = product + 1;
         // One item per sales order; about a third of the products go to two orders.
         const std::int64_t firstOrder = salesOrder(company, week, random);
-        m_item->i(1, m_nextItem++).i(2, table).i(3, firstOrder).i(4, sequencial)
-            .d(5, 50 + random.below(400)).run();
+        m_item->i(1, m_nextItem++)
+            .i(2, table)
+            .i(3, firstOrder)
+            .i(4, sequencial)
+            .d(5, 50 + random.below(400))
+            .run();
         if (random.chance(0.33)) {
             const std::int64_t second = salesOrder(company, week, random);
             if (second != firstOrder)
-                m_item->i(1, m_nextItem++).i(2, table).i(3, second).i(4, sequencial)
-                    .d(5, 50 + random.below(400)).run();
+                m_item->i(1, m_nextItem++)
+                    .i(2, table)
+                    .i(3, second)
+                    .i(4, sequencial)
+                    .d(5, 50 + random.below(400))
+                    .run();
         }
 
         const std::int64_t lot = m_nextLot++;
@@ -437,12 +491,19 @@ void DemoBuilder::fillCell(const Cell& cell)
             const bool sample = isSample[static_cast<std::size_t>(n)];
             const double created = day + times[static_cast<std::size_t>(n)];
             const double net = std::round((nominal + (random.unit() - 0.5) * 3) * 1000) / 1000;
-            m_label->i(1, label).i(2, lot).i(3, table).i(4, sequencial).i(5, n + 1)
-                .d(6, created).t(7, kOperators[static_cast<std::size_t>(random.below(6))])
-                .d(8, net).t(9, sample ? "S" : "N");
+            m_label->i(1, label)
+                .i(2, lot)
+                .i(3, table)
+                .i(4, sequencial)
+                .i(5, n + 1)
+                .d(6, created)
+                .t(7, kOperators[static_cast<std::size_t>(random.below(6))])
+                .d(8, net)
+                .t(9, sample ? "S" : "N");
             if (sample && random.chance(0.7)) {
-                const double collected =
-                    std::round((created + (10 + random.below(110)) / 1440.0) * 86400) / 86400;
+                const double collected = std::round((created + (10 + random.below(110)) / 1440.0)
+                                                    * 86400)
+                                         / 86400;
                 m_label->d(10, collected)
                     .t(11, kCollectors[static_cast<std::size_t>(random.below(3))]);
             } else {
@@ -456,11 +517,11 @@ void DemoBuilder::fillCell(const Cell& cell)
             // Most pre-labels get their box registered; a few boxes weigh 0 (scale fault).
             if (random.chance(sample ? 0.92 : 0.95)) {
                 const double weight = random.chance(0.03)
-                    ? 0.0
-                    : std::round((net + (random.unit() - 0.5) * 0.6) * 1000) / 1000;
+                                          ? 0.0
+                                          : std::round((net + (random.unit() - 0.5) * 0.6) * 1000)
+                                                / 1000;
                 const std::int64_t box = m_nextBox++;
-                m_box->i(1, box).i(2, ++m_boxNumber).d(3, weight)
-                    .d(4, created + 5 / 1440.0).run();
+                m_box->i(1, box).i(2, ++m_boxNumber).d(3, weight).d(4, created + 5 / 1440.0).run();
                 m_production->i(1, m_nextProduction++).i(2, label).i(3, box).run();
                 ++m_summary.boxes;
             }
@@ -507,27 +568,29 @@ void DemoBuilder::build(const std::function<void(const std::string&)>& progress)
     fixedData(lines);
     m_summary.firstDay = cells.empty() ? m_summary.lastDay : static_cast<double>(cells.front().day);
 
-    m_order = std::make_unique<Insert>(m_db,
-        "INSERT INTO orbex_ven__ordem_venda (id_ordem_venda, descricao, id_destino_abate, "
-        "codigo_empresa, data_emissao) VALUES (?1, ?2, ?3, ?4, ?5)");
-    m_table = std::make_unique<Insert>(m_db,
-        "INSERT INTO orbex_pcp__tabela_pcp (id_tabela_pcp, descricao, data_programacao, "
-        "id_linha_producao) VALUES (?1, ?2, ?3, ?4)");
-    m_item = std::make_unique<Insert>(m_db,
-        "INSERT INTO orbex_pcp__item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
-        "id_ordem_venda, sequencial_produto, quantidade) VALUES (?1, ?2, ?3, ?4, ?5)");
-    m_lot = std::make_unique<Insert>(m_db,
+    m_order = std::make_unique<Insert>(
+        m_db, "INSERT INTO orbex_ven__ordem_venda (id_ordem_venda, descricao, id_destino_abate, "
+              "codigo_empresa, data_emissao) VALUES (?1, ?2, ?3, ?4, ?5)");
+    m_table = std::make_unique<Insert>(
+        m_db, "INSERT INTO orbex_pcp__tabela_pcp (id_tabela_pcp, descricao, data_programacao, "
+              "id_linha_producao) VALUES (?1, ?2, ?3, ?4)");
+    m_item = std::make_unique<Insert>(
+        m_db, "INSERT INTO orbex_pcp__item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
+              "id_ordem_venda, sequencial_produto, quantidade) VALUES (?1, ?2, ?3, ?4, ?5)");
+    m_lot = std::make_unique<Insert>(
+        m_db,
         "INSERT INTO orbex_pcp__lote_separacao (id_lote_separacao, sequencia_lote, data_lote, "
         "sequencial_produto) VALUES (?1, ?2, ?3, ?4)");
-    m_label = std::make_unique<Insert>(m_db,
-        "INSERT INTO orbex_pcp__pre_etiqueta (id_pre_etiqueta, id_lote_separacao, "
-        "id_tabela_pcp, sequencial_produto, sequencia_etiqueta, data_criacao, "
-        "usuario_criacao, peso_liquido, amostra, data_coleta_amostra, "
-        "usuario_coleta_amostra) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-    m_box = std::make_unique<Insert>(m_db,
-        "INSERT INTO orbex_pcp__lote_entrada (id_lote_entrada, numero_caixa, peso, "
-        "data_entrada) VALUES (?1, ?2, ?3, ?4)");
-    m_production = std::make_unique<Insert>(m_db,
+    m_label = std::make_unique<Insert>(
+        m_db, "INSERT INTO orbex_pcp__pre_etiqueta (id_pre_etiqueta, id_lote_separacao, "
+              "id_tabela_pcp, sequencial_produto, sequencia_etiqueta, data_criacao, "
+              "usuario_criacao, peso_liquido, amostra, data_coleta_amostra, "
+              "usuario_coleta_amostra) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    m_box = std::make_unique<Insert>(
+        m_db, "INSERT INTO orbex_pcp__lote_entrada (id_lote_entrada, numero_caixa, peso, "
+              "data_entrada) VALUES (?1, ?2, ?3, ?4)");
+    m_production = std::make_unique<Insert>(
+        m_db,
         "INSERT INTO orbex_pcp__producao_automatica (id_producao_automatica, id_pre_etiqueta, "
         "id_lote_entrada) VALUES (?1, ?2, ?3)");
 

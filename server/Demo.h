@@ -9,10 +9,10 @@ namespace orbex::server {
 
 struct DemoOptions
 {
-    std::int64_t samples = 2000;               // pre-labels drawn as samples
+    std::int64_t samples = 2000; // pre-labels drawn as samples
     std::uint64_t seed = 1;
-    std::optional<double> lastDay;             // last production day; today when not given
-    std::optional<std::string> rolePassword;   // a random one when not given
+    std::optional<double> lastDay;           // last production day; today when not given
+    std::optional<std::string> rolePassword; // a random one when not given
 };
 
 struct DemoSummary
@@ -20,7 +20,7 @@ struct DemoSummary
     std::int64_t companies = 0, lines = 0, products = 0, salesOrders = 0, pcpTables = 0;
     std::int64_t lots = 0, preLabels = 0, samples = 0, boxes = 0;
     double firstDay = 0, lastDay = 0;
-    std::string rolePassword;       // the one set
+    std::string rolePassword; // the one set
     bool rolePasswordGenerated = false;
 };
 

@@ -37,14 +37,18 @@ std::optional<double> parseDateTime(const std::string& text)
     const char* s = text.c_str();
     const int length = static_cast<int>(text.size());
     // The longest form first; each must take the whole text.
-    if (std::sscanf(s, "%2d/%2d/%4d %2d:%2d:%2d%n", &v.day, &v.month, &v.year, &v.hour,
-                    &v.minute, &v.second, &used) == 6 && used == length)
+    if (std::sscanf(s, "%2d/%2d/%4d %2d:%2d:%2d%n", &v.day, &v.month, &v.year, &v.hour, &v.minute,
+                    &v.second, &used)
+            == 6
+        && used == length)
         matched = true;
     if (!matched) {
         v.second = 0;
         used = -1;
-        if (std::sscanf(s, "%2d/%2d/%4d %2d:%2d%n", &v.day, &v.month, &v.year, &v.hour,
-                        &v.minute, &used) == 5 && used == length)
+        if (std::sscanf(s, "%2d/%2d/%4d %2d:%2d%n", &v.day, &v.month, &v.year, &v.hour, &v.minute,
+                        &used)
+                == 5
+            && used == length)
             matched = true;
     }
     if (!matched) {

@@ -58,16 +58,13 @@ OracleStatement::OracleStatement(SessionImpl& session,
     try {
         switch (m_translation->kind) {
         case Kind::Query:
-        case Kind::Dml:
-            m_main = prepareText(m_translation->sqlite, m_translation->binds);
-            break;
+        case Kind::Dml: m_main = prepareText(m_translation->sqlite, m_translation->binds); break;
         case Kind::Block:
             for (const sql::Translation::Step& step : m_translation->steps)
                 m_steps.push_back(step.sqlite.empty() ? Prepared{}
                                                       : prepareText(step.sqlite, step.binds));
             break;
-        case Kind::SetRole:
-            break;
+        case Kind::SetRole: break;
         }
     } catch (...) {
         sqlite3_finalize(m_main.stmt);
@@ -223,8 +220,7 @@ void OracleStatement::execute()
     case Kind::Dml: {
         bindAll(m_main);
         int rc;
-        while ((rc = sqlite3_step(m_main.stmt)) == SQLITE_ROW) {
-        }
+        while ((rc = sqlite3_step(m_main.stmt)) == SQLITE_ROW) { }
         if (rc != SQLITE_DONE) {
             OracleError error = oracleErrorFrom(db, rc);
             sqlite3_reset(m_main.stmt);
@@ -234,9 +230,7 @@ void OracleStatement::execute()
         sqlite3_reset(m_main.stmt);
         break;
     }
-    case Kind::Block:
-        runBlock();
-        break;
+    case Kind::Block: runBlock(); break;
     case Kind::SetRole:
         m_session.setRole(m_translation->roleName, m_translation->rolePassword,
                           !m_translation->rolePassword.empty());
@@ -270,8 +264,7 @@ void OracleStatement::runBlock()
             } else {
                 bindAll(prepared);
                 int rc;
-                while ((rc = sqlite3_step(prepared.stmt)) == SQLITE_ROW) {
-                }
+                while ((rc = sqlite3_step(prepared.stmt)) == SQLITE_ROW) { }
                 if (rc != SQLITE_DONE) {
                     OracleError error = oracleErrorFrom(db, rc);
                     sqlite3_reset(prepared.stmt);
@@ -282,8 +275,7 @@ void OracleStatement::runBlock()
             }
         }
     } catch (...) {
-        sqlite3_exec(db, "ROLLBACK TO orbex_block; RELEASE orbex_block", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(db, "ROLLBACK TO orbex_block; RELEASE orbex_block", nullptr, nullptr, nullptr);
         throw;
     }
     exec(db, "RELEASE orbex_block");
@@ -417,8 +409,7 @@ double OracleStatement::number(int index) const
     case SQLITE_NULL: return 0;
     case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(value));
     case SQLITE_FLOAT: return sqlite3_value_double(value);
-    default:
-        return parseNumber(reinterpret_cast<const char*>(sqlite3_value_text(value)));
+    default: return parseNumber(reinterpret_cast<const char*>(sqlite3_value_text(value)));
     }
 }
 

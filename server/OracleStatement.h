@@ -67,7 +67,7 @@ private:
     void checkBound() const;
     void runBlock();
     void resolveColumnTypes();
-    bool rowColumn(int index) const; // a current row and a valid column
+    bool rowColumn(int index) const;   // a current row and a valid column
     int storageClass(int index) const; // SQLITE_NULL also for '' and for no row
     static int storageClass(sqlite3_value* value);
     sqlite3_value* rowValue(int index) const;
@@ -75,9 +75,9 @@ private:
     SessionImpl& m_session;
     std::shared_ptr<const sql::Translation> m_translation;
     std::vector<Bound> m_params;
-    Prepared m_main;                  // Query and Dml
-    std::vector<Prepared> m_steps;    // Block: one per step (calls without arguments: none)
-    bool m_rowPending = false;        // execute fetched row one, next() has not handed it out
+    Prepared m_main;               // Query and Dml
+    std::vector<Prepared> m_steps; // Block: one per step (calls without arguments: none)
+    bool m_rowPending = false;     // execute fetched row one, next() has not handed it out
     bool m_hasRow = false;
     bool m_finished = true;
     std::int64_t m_rowsAffected = 0;

@@ -59,8 +59,8 @@ public:
         Digest out;
         for (int k = 0; k < 8; ++k)
             for (int b = 0; b < 4; ++b)
-                out[static_cast<std::size_t>(4 * k + b)] =
-                    static_cast<std::uint8_t>(m_state[static_cast<std::size_t>(k)] >> (24 - 8 * b));
+                out[static_cast<std::size_t>(4 * k + b)] = static_cast<std::uint8_t>(
+                    m_state[static_cast<std::size_t>(k)] >> (24 - 8 * b));
         return out;
     }
 
@@ -82,9 +82,9 @@ private:
         std::uint32_t w[64];
         for (int t = 0; t < 16; ++t)
             w[t] = static_cast<std::uint32_t>(m_block[static_cast<std::size_t>(4 * t)]) << 24
-                | static_cast<std::uint32_t>(m_block[static_cast<std::size_t>(4 * t + 1)]) << 16
-                | static_cast<std::uint32_t>(m_block[static_cast<std::size_t>(4 * t + 2)]) << 8
-                | static_cast<std::uint32_t>(m_block[static_cast<std::size_t>(4 * t + 3)]);
+                   | static_cast<std::uint32_t>(m_block[static_cast<std::size_t>(4 * t + 1)]) << 16
+                   | static_cast<std::uint32_t>(m_block[static_cast<std::size_t>(4 * t + 2)]) << 8
+                   | static_cast<std::uint32_t>(m_block[static_cast<std::size_t>(4 * t + 3)]);
         for (int t = 16; t < 64; ++t) {
             const std::uint32_t s0 = rotr(w[t - 15], 7) ^ rotr(w[t - 15], 18) ^ (w[t - 15] >> 3);
             const std::uint32_t s1 = rotr(w[t - 2], 17) ^ rotr(w[t - 2], 19) ^ (w[t - 2] >> 10);
@@ -99,10 +99,23 @@ private:
             const std::uint32_t s0 = rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22);
             const std::uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
             const std::uint32_t t2 = s0 + maj;
-            h = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
+            h = g;
+            g = f;
+            f = e;
+            e = d + t1;
+            d = c;
+            c = b;
+            b = a;
+            a = t1 + t2;
         }
-        m_state[0] += a; m_state[1] += b; m_state[2] += c; m_state[3] += d;
-        m_state[4] += e; m_state[5] += f; m_state[6] += g; m_state[7] += h;
+        m_state[0] += a;
+        m_state[1] += b;
+        m_state[2] += c;
+        m_state[3] += d;
+        m_state[4] += e;
+        m_state[5] += f;
+        m_state[6] += g;
+        m_state[7] += h;
     }
 
     std::array<std::uint32_t, 8> m_state{};
@@ -178,9 +191,12 @@ std::string toHex(const std::uint8_t* data, std::size_t size)
 bool fromHex(const std::string& text, std::vector<std::uint8_t>& out)
 {
     auto value = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
         return -1;
     };
     if (text.size() % 2)
@@ -216,19 +232,19 @@ std::string hashPassword(const std::string& password)
         b = static_cast<std::uint8_t>(QRandomGenerator::system()->bounded(256));
     const Sha256::Digest hash = pbkdf2(password, salt, kIterations);
     return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + toHex(salt.data(), salt.size())
-        + "$" + toHex(hash.data(), hash.size());
+           + "$" + toHex(hash.data(), hash.size());
 }
 
 bool verifyPassword(const std::string& password, const std::string& stored)
 {
     const std::vector<std::string> parts = split(stored, '$');
-    if (parts.size() != 4 || parts[0] != "pbkdf2-sha256" || parts[1].empty()
-        || parts[1].size() > 8 || parts[1].find_first_not_of("0123456789") != std::string::npos)
+    if (parts.size() != 4 || parts[0] != "pbkdf2-sha256" || parts[1].empty() || parts[1].size() > 8
+        || parts[1].find_first_not_of("0123456789") != std::string::npos)
         return false;
     const int iterations = std::stoi(parts[1]);
     std::vector<std::uint8_t> salt, expected;
-    if (iterations < 1 || !fromHex(parts[2], salt) || salt.empty()
-        || !fromHex(parts[3], expected) || expected.size() != 32)
+    if (iterations < 1 || !fromHex(parts[2], salt) || salt.empty() || !fromHex(parts[3], expected)
+        || expected.size() != 32)
         return false;
     const Sha256::Digest actual = pbkdf2(password, salt, iterations);
     // Compares without stopping at the first difference.

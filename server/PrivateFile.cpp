@@ -34,11 +34,12 @@ int createOwnerOnly(const std::string& path)
                           S_IRUSR | S_IWUSR);
     if (fd < 0)
         fail(path, errno == EEXIST ? std::string("it already exists") : lastError());
-    struct stat st{};
+    struct stat st
+    { };
     if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::fstat(fd, &st) != 0
         || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0 || st.st_uid != ::geteuid()) {
-        const std::string why = "it cannot be made readable by its owner only ("
-                                + lastError() + ")";
+        const std::string why = "it cannot be made readable by its owner only (" + lastError()
+                                + ")";
         ::close(fd);
         ::unlink(path.c_str());
         fail(path, why);
@@ -71,7 +72,8 @@ void createPrivateFile(const std::string& path)
 void checkReplaceable(const std::string& path)
 {
 #ifndef _WIN32
-    struct stat st{};
+    struct stat st
+    { };
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT)
             return;

@@ -88,9 +88,8 @@ std::string mensagemErro(const std::string& text,
     if (restBegin < text.size() && text[restBegin] == ':')
         ++restBegin;
     std::size_t restEnd = text.find_first_of("\r\n", restBegin);
-    const std::string own = trimmed(text.substr(restBegin, restEnd == std::string::npos
-                                                               ? std::string::npos
-                                                               : restEnd - restBegin));
+    const std::string own = trimmed(text.substr(
+        restBegin, restEnd == std::string::npos ? std::string::npos : restEnd - restBegin));
     if (code >= 20000 && code <= 20999 && !own.empty())
         return own;
 

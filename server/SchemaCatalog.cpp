@@ -35,8 +35,8 @@ std::vector<std::pair<std::string, ColumnType>> readColumns(sqlite3* db, const s
 
 const std::set<std::string>& SchemaCatalog::oracleSchemas()
 {
-    static const std::set<std::string> schemas = {"orbex", "orbex_fis", "orbex_pcp",
-                                                  "orbex_ven", "orbex_pec"};
+    static const std::set<std::string> schemas = {"orbex", "orbex_fis", "orbex_pcp", "orbex_ven",
+                                                  "orbex_pec"};
     return schemas;
 }
 
@@ -68,13 +68,13 @@ ColumnType SchemaCatalog::typeOfDeclared(const std::string& declared)
     auto startsWith = [&](const char* prefix) { return type.rfind(prefix, 0) == 0; };
     if (startsWith("INT"))
         return ColumnType::Integer;
-    if (startsWith("NUMBER") || startsWith("NUMERIC") || startsWith("REAL")
-        || startsWith("FLOAT") || startsWith("DOUBLE") || startsWith("DECIMAL"))
+    if (startsWith("NUMBER") || startsWith("NUMERIC") || startsWith("REAL") || startsWith("FLOAT")
+        || startsWith("DOUBLE") || startsWith("DECIMAL"))
         return ColumnType::Number;
     if (startsWith("DATE"))
         return ColumnType::Date;
-    if (startsWith("VARCHAR") || startsWith("CHAR") || startsWith("TEXT")
-        || startsWith("CLOB") || startsWith("NVARCHAR"))
+    if (startsWith("VARCHAR") || startsWith("CHAR") || startsWith("TEXT") || startsWith("CLOB")
+        || startsWith("NVARCHAR"))
         return ColumnType::Text;
     if (startsWith("BLOB") || startsWith("RAW") || startsWith("LONG RAW"))
         return ColumnType::Blob;
@@ -86,7 +86,7 @@ SchemaCatalog::SchemaCatalog(sqlite3* db)
     for (const char* schema : {"main", "temp"}) {
         sqlite3_stmt* stmt = nullptr;
         const std::string sql = std::string("SELECT name FROM ") + schema
-            + ".sqlite_master WHERE type IN ('table', 'view')";
+                                + ".sqlite_master WHERE type IN ('table', 'view')";
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
             continue;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -125,7 +125,8 @@ bool SchemaCatalog::hasTable(const std::string& oracleName) const
     return find(oracleName) != nullptr;
 }
 
-std::vector<std::pair<std::string, ColumnType>> SchemaCatalog::columns(const std::string& oracleName) const
+std::vector<std::pair<std::string, ColumnType>>
+SchemaCatalog::columns(const std::string& oracleName) const
 {
     const Table* table = find(oracleName);
     return table ? table->columns : std::vector<std::pair<std::string, ColumnType>>{};

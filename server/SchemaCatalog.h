@@ -19,13 +19,14 @@ class SchemaCatalog : public sql::Catalog
 {
 public:
     static const std::set<std::string>& oracleSchemas(); // orbex, orbex_fis, ...
-    static const std::set<std::string>& functionNames();  // upper case, full names
+    static const std::set<std::string>& functionNames(); // upper case, full names
     static const std::set<std::string>& procedureNames();
 
     explicit SchemaCatalog(sqlite3* db);
 
     bool hasTable(const std::string& oracleName) const override;
-    std::vector<std::pair<std::string, ColumnType>> columns(const std::string& oracleName) const override;
+    std::vector<std::pair<std::string, ColumnType>>
+    columns(const std::string& oracleName) const override;
     std::string storageName(const std::string& oracleName) const override;
     bool hasFunction(const std::string& routineName) const override;
     bool hasProcedure(const std::string& routineName) const override;

@@ -48,7 +48,7 @@ bool startsBlock(const std::string& s, std::size_t i)
         word = upperWord(s, i);
     }
     return word == "PROCEDURE" || word == "FUNCTION" || word == "PACKAGE" || word == "TRIGGER"
-        || word == "TYPE";
+           || word == "TYPE";
 }
 
 std::string trimmedRight(std::string text)
@@ -107,8 +107,8 @@ std::vector<ScriptStatement> splitScript(const std::string& s)
         const std::size_t start = i;
         const int startLine = line;
         const bool block = startsBlock(s, i);
-        std::size_t end = n;      // end of the statement's text
-        std::size_t resume = n;   // where scanning continues
+        std::size_t end = n;    // end of the statement's text
+        std::size_t resume = n; // where scanning continues
         while (i < n) {
             const char c = s[i];
             if (c == '\n') {

@@ -65,7 +65,8 @@ std::unique_ptr<Session> Session::open(const std::string& databaseFile,
     if (options.user.empty())
         throw OracleError(1017, "invalid username/password; logon denied");
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(databaseFile.c_str(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         throw OracleError(12154, "TNS:could not resolve the connect identifier specified ("
@@ -76,10 +77,10 @@ std::unique_ptr<Session> Session::open(const std::string& databaseFile,
     const int version = schemaVersion(db);
     if (version != kSchemaVersion) {
         sqlite3_close(db);
-        throw OracleError(12154, "TNS:could not resolve the connect identifier specified ("
-                                     + databaseFile + (version == 0
-                                                           ? " is not an Orbex database)"
-                                                           : " has another schema version)"));
+        throw OracleError(
+            12154,
+            "TNS:could not resolve the connect identifier specified (" + databaseFile
+                + (version == 0 ? " is not an Orbex database)" : " has another schema version)"));
     }
     try {
         return std::make_unique<SessionImpl>(db, options);

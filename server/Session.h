@@ -12,9 +12,9 @@ namespace orbex::server {
 
 struct SessionOptions
 {
-    std::string user;            // the session's USER; required (kept in upper case)
-    double clockShiftHours = 0;  // moves this session's SYSDATE (tests of the clock check);
-                                 // when 0, ORBEX_SYSDATE_SHIFT_HOURS of the environment
+    std::string user;           // the session's USER; required (kept in upper case)
+    double clockShiftHours = 0; // moves this session's SYSDATE (tests of the clock check);
+                                // when 0, ORBEX_SYSDATE_SHIFT_HOURS of the environment
 };
 
 // One login to an embedded Orbex database file: what the host hands to the module as its

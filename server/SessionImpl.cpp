@@ -40,8 +40,7 @@ void resultText(sqlite3_context* ctx, const std::optional<std::string>& text)
 }
 
 // Runs a routine body, turning its failure into the SQL error of the statement.
-template <typename Body>
-void guarded(sqlite3_context* ctx, Body body)
+template <typename Body> void guarded(sqlite3_context* ctx, Body body)
 {
     try {
         body();
@@ -81,8 +80,7 @@ RoutineValue RoutineValue::of(sqlite3_value* value)
         v.text.assign(static_cast<const char*>(sqlite3_value_blob(value)),
                       static_cast<std::size_t>(sqlite3_value_bytes(value)));
         break;
-    default:
-        break;
+    default: break;
     }
     return v;
 }
@@ -137,9 +135,7 @@ SessionImpl::SessionImpl(sqlite3* db, const SessionOptions& options)
     }
     m_context.sysdate = [this] { return sysdate(); };
     m_context.user = [this] { return m_user; };
-    m_context.dateFormat = [this] {
-        return std::string(m_nlsSet ? "DD/MM/YYYY" : "DD-MON-RR");
-    };
+    m_context.dateFormat = [this] { return std::string(m_nlsSet ? "DD/MM/YYYY" : "DD-MON-RR"); };
     sql::registerOracleFunctions(m_db, &m_context);
     registerRoutines();
     m_catalog = std::make_unique<SchemaCatalog>(m_db);
@@ -196,8 +192,7 @@ sqlite3_stmt* SessionImpl::cached(const char* sql)
     return stmt;
 }
 
-void SessionImpl::setRole(const std::string& roleName, const std::string& password,
-                          bool identified)
+void SessionImpl::setRole(const std::string& roleName, const std::string& password, bool identified)
 {
     const std::string role = sql::asciiUpper(roleName);
     if (role != "ORBEX_USER")
@@ -360,7 +355,8 @@ void SessionImpl::registerRoutines()
     });
     add("ORBEX.PERMISSAO_EMPRESA", 1, 0, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
         guarded(ctx, [&] {
-            sqlite3_result_int(ctx, sessionOf(ctx)->permissaoEmpresa(RoutineValue::of(argv[0]).asNumber()));
+            sqlite3_result_int(
+                ctx, sessionOf(ctx)->permissaoEmpresa(RoutineValue::of(argv[0]).asNumber()));
         });
     });
     add("ORBEX.PKG_ERRO.MENSAGEM_ERRO", 1, 0, [](sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -370,22 +366,22 @@ void SessionImpl::registerRoutines()
     });
     add("ORBEX_PCP.PKG_LOTE_SEPARACAO.ETIQUETA_LOTE", 4, SQLITE_DETERMINISTIC,
         [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-            guarded(ctx, [&] {
-                const RoutineValue date = RoutineValue::of(argv[0]);
-                std::optional<double> days;
-                if (date.kind == RoutineValue::Kind::Text) {
-                    days = parseDateTime(date.text);
-                    if (!days)
-                        throw OracleError(1858, "a non-numeric character was found where a "
-                                                "numeric was expected");
-                } else {
-                    days = date.asNumber();
-                }
-                resultText(ctx, etiquetaLote(days, RoutineValue::of(argv[1]).asText(),
-                                             RoutineValue::of(argv[2]).asNumber(),
-                                             RoutineValue::of(argv[3]).asText()));
-            });
+        guarded(ctx, [&] {
+            const RoutineValue date = RoutineValue::of(argv[0]);
+            std::optional<double> days;
+            if (date.kind == RoutineValue::Kind::Text) {
+                days = parseDateTime(date.text);
+                if (!days)
+                    throw OracleError(1858, "a non-numeric character was found where a "
+                                            "numeric was expected");
+            } else {
+                days = date.asNumber();
+            }
+            resultText(ctx, etiquetaLote(days, RoutineValue::of(argv[1]).asText(),
+                                         RoutineValue::of(argv[2]).asNumber(),
+                                         RoutineValue::of(argv[3]).asText()));
         });
+    });
 }
 
 } // namespace orbex::server

@@ -33,22 +33,18 @@ OracleError oracleErrorFromMessage(int resultCode, const std::string& message)
         return OracleError(2290, "check constraint violated (" + message + ")");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return OracleError(54, "resource busy and acquire with NOWAIT specified or timeout expired");
-    case SQLITE_READONLY:
-        return OracleError(16000, "database open for read-only access");
-    case SQLITE_NOMEM:
-        return OracleError(4030, "out of process memory");
-    case SQLITE_FULL:
-        return OracleError(1653, "unable to extend table: disk full");
+        return OracleError(54,
+                           "resource busy and acquire with NOWAIT specified or timeout expired");
+    case SQLITE_READONLY: return OracleError(16000, "database open for read-only access");
+    case SQLITE_NOMEM: return OracleError(4030, "out of process memory");
+    case SQLITE_FULL: return OracleError(1653, "unable to extend table: disk full");
     case SQLITE_IOERR:
     case SQLITE_CORRUPT:
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB:
         return OracleError(1115, "IO error reading block from file (" + message + ")");
-    case SQLITE_INTERRUPT:
-        return OracleError(1013, "user requested cancel of current operation");
-    default:
-        break;
+    case SQLITE_INTERRUPT: return OracleError(1013, "user requested cancel of current operation");
+    default: break;
     }
     if (has("no such table"))
         return OracleError(942, "table or view does not exist");

@@ -44,8 +44,7 @@ void handleError(QObject* sender, std::exception_ptr error) noexcept;
 
 // A slot for QObject::connect that runs `fn` (with the signal's arguments, or none) through
 // runGuarded:  connect(button, &QAbstractButton::clicked, this, guarded(button, [this] {...}));
-template <typename Fn>
-auto guarded(QObject* sender, Fn fn)
+template <typename Fn> auto guarded(QObject* sender, Fn fn)
 {
     return [sender, fn = std::move(fn)](auto&&... args) {
         runGuarded(sender, [&] {

@@ -17,9 +17,9 @@ namespace {
 
 // Order in which the buttons are added (the first present one is the default).
 constexpr StandardButton kButtonOrder[] = {
-    StandardButton::Yes,    StandardButton::No,      StandardButton::Ok,
-    StandardButton::Cancel, StandardButton::Abort,   StandardButton::Retry,
-    StandardButton::Ignore, StandardButton::All,     StandardButton::NoToAll,
+    StandardButton::Yes,      StandardButton::No,    StandardButton::Ok,
+    StandardButton::Cancel,   StandardButton::Abort, StandardButton::Retry,
+    StandardButton::Ignore,   StandardButton::All,   StandardButton::NoToAll,
     StandardButton::YesToAll, StandardButton::Help,
 };
 
@@ -28,23 +28,16 @@ QMessageBox::ButtonRole roleOf(StandardButton button)
     switch (button) {
     case StandardButton::Yes:
     case StandardButton::YesToAll:
-    case StandardButton::All:
-        return QMessageBox::YesRole;
+    case StandardButton::All: return QMessageBox::YesRole;
     case StandardButton::No:
-    case StandardButton::NoToAll:
-        return QMessageBox::NoRole;
+    case StandardButton::NoToAll: return QMessageBox::NoRole;
     case StandardButton::Ok:
-    case StandardButton::Retry:
-        return QMessageBox::AcceptRole;
+    case StandardButton::Retry: return QMessageBox::AcceptRole;
     case StandardButton::Cancel:
-    case StandardButton::Abort:
-        return QMessageBox::RejectRole;
-    case StandardButton::Ignore:
-        return QMessageBox::DestructiveRole;
-    case StandardButton::Help:
-        return QMessageBox::HelpRole;
-    case StandardButton::NoButton:
-        break;
+    case StandardButton::Abort: return QMessageBox::RejectRole;
+    case StandardButton::Ignore: return QMessageBox::DestructiveRole;
+    case StandardButton::Help: return QMessageBox::HelpRole;
+    case StandardButton::NoButton: break;
     }
     return QMessageBox::AcceptRole;
 }
@@ -78,10 +71,8 @@ const char kButtonProperty[] = "orbexStandardButton";
 } // namespace
 
 std::unique_ptr<QMessageBox> QtUiServices::buildMessageBox(const QString& text,
-                                                           const QString& caption,
-                                                           MessageIcon icon,
-                                                           StandardButtons buttons,
-                                                           QWidget* parent)
+                                                           const QString& caption, MessageIcon icon,
+                                                           StandardButtons buttons, QWidget* parent)
 {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setWindowTitle(caption);
@@ -162,8 +153,8 @@ std::unique_ptr<QPrintDialog> QtUiServices::buildPrintDialog(QPrinter& printer,
                                                              QWidget* parent)
 {
     auto dialog = std::make_unique<QPrintDialog>(&printer, parent);
-    QAbstractPrintDialog::PrintDialogOptions qtOptions =
-        QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
+    QAbstractPrintDialog::PrintDialogOptions qtOptions = QAbstractPrintDialog::PrintShowPageSize
+                                                         | QAbstractPrintDialog::PrintCollateCopies;
     if (options.allowPrintToFile)
         qtOptions |= QAbstractPrintDialog::PrintToFile;
     if (options.allowPageRange) {
@@ -216,8 +207,7 @@ QString dialogTitle(DialogType type)
     case DialogType::Error: return QCoreApplication::translate("MessageDialogs", "Error");
     case DialogType::Information:
         return QCoreApplication::translate("MessageDialogs", "Information");
-    case DialogType::Confirmation:
-        return QCoreApplication::translate("MessageDialogs", "Confirm");
+    case DialogType::Confirmation: return QCoreApplication::translate("MessageDialogs", "Confirm");
     case DialogType::Custom: break;
     }
     return QGuiApplication::applicationDisplayName();

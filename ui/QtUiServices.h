@@ -25,10 +25,8 @@ public:
 
     // A message box with the buttons in the active language; the first button of
     // `buttons` is the default one. The caller owns the box.
-    static std::unique_ptr<QMessageBox> buildMessageBox(const QString& text,
-                                                        const QString& caption,
-                                                        MessageIcon icon,
-                                                        StandardButtons buttons,
+    static std::unique_ptr<QMessageBox> buildMessageBox(const QString& text, const QString& caption,
+                                                        MessageIcon icon, StandardButtons buttons,
                                                         QWidget* parent = nullptr);
     static std::unique_ptr<QFileDialog> buildSaveDialog(const SaveFileOptions& options,
                                                         QWidget* parent = nullptr);

@@ -6,11 +6,10 @@ namespace {
 
 StandardButton defaultButton(StandardButtons buttons)
 {
-    for (StandardButton b : {StandardButton::Yes, StandardButton::No, StandardButton::Ok,
-                             StandardButton::Cancel, StandardButton::Abort,
-                             StandardButton::Retry, StandardButton::Ignore, StandardButton::All,
-                             StandardButton::NoToAll, StandardButton::YesToAll,
-                             StandardButton::Help}) {
+    for (StandardButton b :
+         {StandardButton::Yes, StandardButton::No, StandardButton::Ok, StandardButton::Cancel,
+          StandardButton::Abort, StandardButton::Retry, StandardButton::Ignore, StandardButton::All,
+          StandardButton::NoToAll, StandardButton::YesToAll, StandardButton::Help}) {
         if (buttons.testFlag(b))
             return b;
     }

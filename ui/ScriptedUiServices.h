@@ -20,8 +20,8 @@ public:
     struct Shown
     {
         Kind kind = Kind::MessageDlg;
-        QString text;     // message text
-        QString caption;  // message box caption, or the title the message dialog would get
+        QString text;    // message text
+        QString caption; // message box caption, or the title the message dialog would get
         DialogType type = DialogType::Custom;
         MessageIcon icon = MessageIcon::None;
         StandardButtons buttons;
@@ -46,7 +46,10 @@ public:
     }
     // Runs `action` while the next message is open (a modal loop runs there in the real
     // program), before the message returns its answer.
-    void onNextMessage(std::function<void()> action) { m_messageActions.push_back(std::move(action)); }
+    void onNextMessage(std::function<void()> action)
+    {
+        m_messageActions.push_back(std::move(action));
+    }
 
     const std::vector<Shown>& shown() const { return m_shown; }
     // Texts of the messages shown so far, in order (both styles).

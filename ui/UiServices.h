@@ -68,8 +68,8 @@ public:
                                       StandardButtons buttons) = 0;
 
     // The system message box with the caller's caption, e.g. ".:: Advertência ::.".
-    virtual StandardButton messageBox(const QString& text, const QString& caption,
-                                      MessageIcon icon, StandardButtons buttons) = 0;
+    virtual StandardButton messageBox(const QString& text, const QString& caption, MessageIcon icon,
+                                      StandardButtons buttons) = 0;
 
     // The file-save dialog: the chosen path, or nothing when the user cancels.
     virtual std::optional<QString> saveFileName(const SaveFileOptions& options) = 0;
@@ -89,7 +89,7 @@ UiServices* setServices(UiServices* replacement);
 class ScopedServices
 {
 public:
-    explicit ScopedServices(UiServices& services) : m_previous(setServices(&services)) {}
+    explicit ScopedServices(UiServices& services) : m_previous(setServices(&services)) { }
     ~ScopedServices() { setServices(m_previous); }
     ScopedServices(const ScopedServices&) = delete;
     ScopedServices& operator=(const ScopedServices&) = delete;

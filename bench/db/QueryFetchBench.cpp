@@ -46,7 +46,8 @@ void check(int rc, sqlite3* db, const char* what)
 void fill(sqlite3* db, const char* table, long rows)
 {
     check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db, "begin");
-    const std::string sql = std::string("insert into ") + table
+    const std::string sql =
+        std::string("insert into ") + table
         + " (id_pre_etiqueta, peso_liquido, usuario_criacao, data_criacao, sequencia_etiqueta)"
           " values (?, ?, ?, ?, ?)";
     sqlite3_stmt* stmt = nullptr;

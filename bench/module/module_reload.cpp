@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "module/Exports.h"
 #include "host/HostStatements.h"
+#include "module/Exports.h"
 #include "server/Database.h"
 #include "server/Session.h"
 
@@ -23,8 +23,8 @@ int main(int argc, char** argv)
     const char* modulePath = argc > 2 ? argv[2] : ORBEX_MODULE_FILE;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("orbex_reload_" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path()
+                     / ("orbex_reload_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "orbex.db").string();
     orbex::server::createDatabase(file, std::nullopt);
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     session.reset();
     std::filesystem::remove_all(dir);
-    std::printf("rounds=%d unloaded=%d seconds=%.3f per_round_ms=%.2f\n", rounds, unloaded,
-                seconds, rounds ? seconds * 1000 / rounds : 0.0);
+    std::printf("rounds=%d unloaded=%d seconds=%.3f per_round_ms=%.2f\n", rounds, unloaded, seconds,
+                rounds ? seconds * 1000 / rounds : 0.0);
     return unloaded == rounds ? 0 : 2;
 }

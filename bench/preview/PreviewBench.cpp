@@ -239,12 +239,12 @@ int main(int argc, char** argv)
         QObject::disconnect(&s.report, nullptr, &window, nullptr);
     }
 
-    std::printf("report: %d pages, %d rows; hit on page %d (last page %d)\n", pages, rows,
-                hitPage, pages);
-    std::printf("layout to the end, no window:        %8.0f ms wall %8.0f ms cpu\n",
-                layout.wallMs, layout.cpuMsSpent);
-    std::printf("search from page 1 while laying out: %8.0f ms wall %8.0f ms cpu\n",
-                search.wallMs, search.cpuMsSpent);
+    std::printf("report: %d pages, %d rows; hit on page %d (last page %d)\n", pages, rows, hitPage,
+                pages);
+    std::printf("layout to the end, no window:        %8.0f ms wall %8.0f ms cpu\n", layout.wallMs,
+                layout.cpuMsSpent);
+    std::printf("search from page 1 while laying out: %8.0f ms wall %8.0f ms cpu\n", search.wallMs,
+                search.cpuMsSpent);
     std::printf("  ratio search / layout:             %8.2f wall %8.2f cpu   (goal <= 1.3)\n",
                 search.wallMs / layout.wallMs, search.cpuMsSpent / layout.cpuMsSpent);
     std::printf("layout in the window, thumbnails:    %8.0f ms wall %8.0f ms cpu\n",

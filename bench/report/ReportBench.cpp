@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 

@@ -100,8 +100,8 @@ QStringList statement()
 {
     QStringList columns;
     for (int k = 0; k < 5; ++k) {
-        for (const char* c : {"id_pre_etiqueta", "data_criacao", "peso_liquido",
-                              "usuario_criacao", "sequencia_etiqueta"})
+        for (const char* c : {"id_pre_etiqueta", "data_criacao", "peso_liquido", "usuario_criacao",
+                              "sequencia_etiqueta"})
             columns << QStringLiteral("%1 c%2").arg(QLatin1String(c)).arg(columns.size() + 1);
     }
     return {"select " + columns.join(", "), "  from orbex_pcp.pre_etiqueta",
@@ -210,15 +210,16 @@ int main(int argc, char** argv)
         double exported = 1e9;
         for (int round = 0; round < 3; ++round) {
             direct = std::min(direct, seconds([&] {
-                c.query.open();
-                writeDirect(c.query, dir.filePath("direct.xlsx"));
-                c.query.close();
-            }));
+                                  c.query.open();
+                                  writeDirect(c.query, dir.filePath("direct.xlsx"));
+                                  c.query.close();
+                              }));
             exported = std::min(exported, seconds([&] {
-                c.query.open();
-                reportout::exportarPlanilhaSemJanela(c.query, dir.filePath("export.xlsx"));
-                c.query.close();
-            }));
+                                    c.query.open();
+                                    reportout::exportarPlanilhaSemJanela(
+                                        c.query, dir.filePath("export.xlsx"));
+                                    c.query.close();
+                                }));
         }
         std::printf("exportar_excel2 %ld rows x 25 columns: %.2f s, direct libxlsxwriter "
                     "%.2f s, ratio %.3f (goal <= 1.3)\n",

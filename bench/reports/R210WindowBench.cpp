@@ -116,8 +116,8 @@ int main(int argc, char** argv)
     busiest.paramByName(QStringLiteral("b")).setAsDate(datetime::fromDate(last) + 0.99999);
     busiest.open();
     const double line = busiest.fieldByName(QStringLiteral("LINHA")).asFloat();
-    std::printf("line %.0f, %s to %s: %d samples\n", line,
-                qPrintable(first.toString("dd/MM/yyyy")), qPrintable(last.toString("dd/MM/yyyy")),
+    std::printf("line %.0f, %s to %s: %d samples\n", line, qPrintable(first.toString("dd/MM/yyyy")),
+                qPrintable(last.toString("dd/MM/yyyy")),
                 busiest.fieldByName(QStringLiteral("N")).asInteger());
     busiest.close();
 
@@ -198,8 +198,7 @@ int main(int argc, char** argv)
                 windowPdf, fullRead, enginePdf, windowPdf / (fullRead + enginePdf),
                 pdfKb / std::max(1, pages));
     std::printf("3. preview memory: %ld kB over %ld kB before, %.1f kB per page (goal <= 50)\n",
-                rssAtEnd - rssBefore, rssBefore,
-                double(rssAtEnd - rssBefore) / std::max(1, pages));
+                rssAtEnd - rssBefore, rssBefore, double(rssAtEnd - rssBefore) / std::max(1, pages));
     std::filesystem::remove(pdf.toStdString());
     std::filesystem::remove((pdf + QStringLiteral(".engine.pdf")).toStdString());
     return 0;

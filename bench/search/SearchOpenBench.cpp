@@ -167,9 +167,8 @@ int main(int argc, char** argv)
         raw.push_back(seconds([&] {
             sqlite3* db = c.session->connection();
             sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db,
-                               "select codigo_produto, descricao from orbex_ven__produto",
-                               -1, &st, nullptr);
+            sqlite3_prepare_v2(db, "select codigo_produto, descricao from orbex_ven__produto", -1,
+                               &st, nullptr);
             long bytes = 0;
             for (int i = 0; i < 100 && sqlite3_step(st) == SQLITE_ROW; ++i) {
                 bytes += QString::fromUtf8(

@@ -30,8 +30,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const double kLastDay = toDays({2024, 3, 9});  // a Saturday
-const double kWeekStart = kLastDay - 5;         // Monday
+const double kLastDay = toDays({2024, 3, 9}); // a Saturday
+const double kWeekStart = kLastDay - 5;       // Monday
 
 double seconds(Clock::time_point from)
 {
@@ -64,12 +64,18 @@ int runSession(Statement& q)
 {
     for (int p = 0; p < q.paramCount(); ++p) {
         const std::string name = q.paramName(p);
-        if (name == "DATA_INICIAL") q.bindDate(p, kWeekStart);
-        else if (name == "DATA_FINAL") q.bindDate(p, kLastDay);
-        else if (name == "CODIGO_PRODUTO") q.bindText(p, "0");
-        else if (name == "ID_LINHA_PRODUCAO") q.bindNumber(p, 1);
-        else if (name == "FILTRA_SEM_APONTAMENTO") q.bindText(p, "N");
-        else q.bindNumber(p, 0);
+        if (name == "DATA_INICIAL")
+            q.bindDate(p, kWeekStart);
+        else if (name == "DATA_FINAL")
+            q.bindDate(p, kLastDay);
+        else if (name == "CODIGO_PRODUTO")
+            q.bindText(p, "0");
+        else if (name == "ID_LINHA_PRODUCAO")
+            q.bindNumber(p, 1);
+        else if (name == "FILTRA_SEM_APONTAMENTO")
+            q.bindText(p, "N");
+        else
+            q.bindNumber(p, 0);
     }
     q.execute();
     int rows = 0;
@@ -78,8 +84,9 @@ int runSession(Statement& q)
         ++rows;
         for (int c = 0; c < q.columnCount(); ++c)
             if (!q.isNull(c))
-                bytes += q.columnType(c) == ColumnType::Text ? q.text(c).size()
-                                                             : static_cast<std::size_t>(q.number(c) != 0);
+                bytes += q.columnType(c) == ColumnType::Text
+                             ? q.text(c).size()
+                             : static_cast<std::size_t>(q.number(c) != 0);
     }
     return rows + static_cast<int>(bytes % 1);
 }
@@ -95,12 +102,18 @@ int runRaw(sqlite3* db, const sql::Translation& t)
     for (std::size_t slot = 0; slot < t.binds.size(); ++slot) {
         const std::string& name = t.binds[slot];
         const int n = static_cast<int>(slot) + 1;
-        if (name == "DATA_INICIAL") sqlite3_bind_double(stmt, n, kWeekStart);
-        else if (name == "DATA_FINAL") sqlite3_bind_double(stmt, n, kLastDay);
-        else if (name == "CODIGO_PRODUTO") sqlite3_bind_text(stmt, n, "0", 1, SQLITE_STATIC);
-        else if (name == "ID_LINHA_PRODUCAO") sqlite3_bind_int64(stmt, n, 1);
-        else if (name == "FILTRA_SEM_APONTAMENTO") sqlite3_bind_text(stmt, n, "N", 1, SQLITE_STATIC);
-        else sqlite3_bind_int64(stmt, n, 0);
+        if (name == "DATA_INICIAL")
+            sqlite3_bind_double(stmt, n, kWeekStart);
+        else if (name == "DATA_FINAL")
+            sqlite3_bind_double(stmt, n, kLastDay);
+        else if (name == "CODIGO_PRODUTO")
+            sqlite3_bind_text(stmt, n, "0", 1, SQLITE_STATIC);
+        else if (name == "ID_LINHA_PRODUCAO")
+            sqlite3_bind_int64(stmt, n, 1);
+        else if (name == "FILTRA_SEM_APONTAMENTO")
+            sqlite3_bind_text(stmt, n, "N", 1, SQLITE_STATIC);
+        else
+            sqlite3_bind_int64(stmt, n, 0);
     }
     int rows = 0;
     std::size_t bytes = 0;
@@ -108,7 +121,9 @@ int runRaw(sqlite3* db, const sql::Translation& t)
         ++rows;
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_TEXT: bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c)); break;
+            case SQLITE_TEXT:
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
+                break;
             case SQLITE_NULL: break;
             default: bytes += sqlite3_column_double(stmt, c) != 0; break;
             }
@@ -133,9 +148,12 @@ int main(int argc, char** argv)
     int runs = 41;
     for (int k = 1; k + 1 < argc; k += 2) {
         const std::string arg = argv[k];
-        if (arg == "--samples") samples = std::atoll(argv[k + 1]);
-        else if (arg == "--dir") dir = argv[k + 1];
-        else if (arg == "--runs") runs = std::atoi(argv[k + 1]);
+        if (arg == "--samples")
+            samples = std::atoll(argv[k + 1]);
+        else if (arg == "--dir")
+            dir = argv[k + 1];
+        else if (arg == "--runs")
+            runs = std::atoi(argv[k + 1]);
     }
     std::filesystem::create_directories(dir);
     const std::string large = ensureDemo(dir, samples);
@@ -153,7 +171,8 @@ int main(int argc, char** argv)
         sqlite3_prepare_v2(big->connection(), ("EXPLAIN QUERY PLAN " + translation->sqlite).c_str(),
                            -1, &plan, nullptr);
         while (plan && sqlite3_step(plan) == SQLITE_ROW)
-            std::printf("plan: %d %d %s\n", sqlite3_column_int(plan, 0), sqlite3_column_int(plan, 1),
+            std::printf("plan: %d %d %s\n", sqlite3_column_int(plan, 0),
+                        sqlite3_column_int(plan, 1),
                         reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
         sqlite3_finalize(plan);
     }
@@ -175,7 +194,8 @@ int main(int argc, char** argv)
     std::vector<double> session, raw, onSmall;
     auto timeSession = [&] {
         const auto t = Clock::now();
-        std::unique_ptr<Statement> q = big->prepare(text); // a new statement each time, as the report does
+        std::unique_ptr<Statement> q = big->prepare(
+            text); // a new statement each time, as the report does
         runSession(*q);
         session.push_back(seconds(t));
     };
@@ -192,9 +212,21 @@ int main(int argc, char** argv)
     };
     for (int r = 0; r < runs; ++r) {
         switch (r % 3) {
-        case 0: timeSession(); timeRaw(); timeSmall(); break;
-        case 1: timeRaw(); timeSmall(); timeSession(); break;
-        default: timeSmall(); timeSession(); timeRaw(); break;
+        case 0:
+            timeSession();
+            timeRaw();
+            timeSmall();
+            break;
+        case 1:
+            timeRaw();
+            timeSmall();
+            timeSession();
+            break;
+        default:
+            timeSmall();
+            timeSession();
+            timeRaw();
+            break;
         }
     }
     const double s = median(session), r = median(raw), m = median(onSmall);

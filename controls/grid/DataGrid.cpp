@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QStyledItemDelegate>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -63,7 +63,7 @@ protected:
             return;
         const QHeaderView* h = m_table->horizontalHeader();
         const int x = m_table->frameWidth() + m_table->verticalHeader()->width()
-                    + h->sectionViewportPosition(m_column);
+                      + h->sectionViewportPosition(m_column);
         QRect r(x + 2, 1, std::max(h->sectionSize(m_column) - 4, 0), height() - 2);
         p.setPen(palette().buttonText().color());
         // A narrow column still shows the whole count.
@@ -100,8 +100,8 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         QStyleOptionViewItem box = option;
         box.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QRect indicator =
-            style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, widget);
+        const QRect indicator = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box,
+                                                      widget);
         box.rect = QRect(QPoint(0, 0), indicator.size());
         box.rect.moveCenter(option.rect.center());
         box.state = box.state & ~QStyle::State_HasFocus;
@@ -154,10 +154,10 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     m_table->installEventFilter(this);
 
     connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
-        emit titleClicked(column, m_model->query() && m_model->fieldIndex(column) >= 0
-                                      ? m_model->query()->field(m_model->fieldIndex(column))
-                                            .fieldName()
-                                      : QString());
+        emit titleClicked(column,
+                          m_model->query() && m_model->fieldIndex(column) >= 0
+                              ? m_model->query()->field(m_model->fieldIndex(column)).fieldName()
+                              : QString());
     });
     connect(m_table, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit rowDoubleClicked(index.row()); });
@@ -178,7 +178,11 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
                     return;
                 if (q->recNo() != current.row() + 1) {
                     m_syncing = true;
-                    struct Reset { bool& flag; ~Reset() { flag = false; } } reset{m_syncing};
+                    struct Reset
+                    {
+                        bool& flag;
+                        ~Reset() { flag = false; }
+                    } reset{m_syncing};
                     q->moveTo(current.row() + 1);
                 }
             }));
@@ -266,7 +270,11 @@ void DataGrid::updateFooter()
     // The count is of every row, so the footer reads the whole result.
     if (!m_fetchingAll) {
         m_fetchingAll = true;
-        struct Reset { bool& flag; ~Reset() { flag = false; } } reset{m_fetchingAll};
+        struct Reset
+        {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{m_fetchingAll};
         m_model->fetchAll();
     }
     m_footerText = formatCount(m_footerFormat, m_model->rowCount());

@@ -11,12 +11,12 @@ namespace {
 bool isNumeric(db::FieldType type)
 {
     using db::FieldType;
-    return type == FieldType::Integer || type == FieldType::LargeInt
-        || type == FieldType::Float;
+    return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Float;
 }
 } // namespace
 
-QueryModel::QueryModel(QObject* parent) : QAbstractTableModel(parent) {}
+QueryModel::QueryModel(QObject* parent) : QAbstractTableModel(parent)
+{ }
 
 QueryModel::~QueryModel()
 {
@@ -190,8 +190,7 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
         const QColor& c = role == Qt::ForegroundRole ? colours.text : colours.background;
         return c.isValid() ? QVariant(c) : QVariant();
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -227,8 +226,8 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
 {
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section == m_indicator ? QStringLiteral("\u25B6") : QString();
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !m_query
-        || !m_query->isActive() || section < 0 || section >= int(m_columns.size()))
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !m_query || !m_query->isActive()
+        || section < 0 || section >= int(m_columns.size()))
         return QAbstractTableModel::headerData(section, orientation, role);
     if (section == m_checkColumn)
         return QString();

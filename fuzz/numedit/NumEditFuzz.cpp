@@ -18,7 +18,7 @@ namespace {
 class Input
 {
 public:
-    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) { }
     bool atEnd() const { return m_pos >= m_size; }
     uint8_t byte() { return atEnd() ? 0 : m_data[m_pos++]; }
     QString text()
@@ -46,7 +46,8 @@ private:
 };
 
 // The keys a user can send, weighted towards those the rules care about.
-const char16_t kKeys[] = {u'0', u'1', u'5', u'9', u',', u'.', u'-', 8, 3, 22, 24, u' ', u'a', 13, 1, 27};
+const char16_t kKeys[] = {u'0', u'1', u'5', u'9', u',', u'.', u'-', 8,
+                          3,    22,   24,   u' ', u'a', 13,   1,    27};
 
 void check(bool ok)
 {
@@ -82,9 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (!in.atEnd()) {
         const uint8_t op = in.byte();
         switch (op % 8) {
-        case 0: case 1: case 2: case 3:
-            rules.type(state, QChar(kKeys[in.byte() % std::size(kKeys)]), clipboard);
-            break;
+        case 0:
+        case 1:
+        case 2:
+        case 3: rules.type(state, QChar(kKeys[in.byte() % std::size(kKeys)]), clipboard); break;
         case 4: {
             // Any character at all, as a key.
             const char16_t raw = char16_t(in.byte() | (in.byte() << 8));
@@ -110,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const double back = rules.TextToValue(state.text);
             check(std::isfinite(back));
             if (std::isfinite(v) && std::fabs(v) < 1e15)
-                check(std::fabs(back - v) <= 0.5 * std::pow(10.0, -rules.decimals) + 1e-9 * std::fabs(v));
+                check(std::fabs(back - v)
+                      <= 0.5 * std::pow(10.0, -rules.decimals) + 1e-9 * std::fabs(v));
             check(!rules.displayForm(v, showSeparator).isEmpty());
             break;
         }

@@ -25,9 +25,12 @@ test::TestDb& database()
 {
     static std::unique_ptr<test::TestDb> db = [] {
         auto d = std::make_unique<test::TestDb>();
-        d->exec("INSERT INTO orbex_pcp__tabela_pcp VALUES (10, 'Tab 10', 45352, 1), (11, NULL, 45354.5, 2)");
-        d->exec("INSERT INTO orbex_ven__produto VALUES (1, '001', 'Carne', 1), (2, '002', 'ação', 0)");
-        d->exec("INSERT INTO orbex_pcp__pre_etiqueta (id_pre_etiqueta, peso_liquido, amostra) VALUES (1, 10, 'S')");
+        d->exec("INSERT INTO orbex_pcp__tabela_pcp VALUES (10, 'Tab 10', 45352, 1), (11, NULL, "
+                "45354.5, 2)");
+        d->exec(
+            "INSERT INTO orbex_ven__produto VALUES (1, '001', 'Carne', 1), (2, '002', 'ação', 0)");
+        d->exec("INSERT INTO orbex_pcp__pre_etiqueta (id_pre_etiqueta, peso_liquido, amostra) "
+                "VALUES (1, 10, 'S')");
         d->exec("INSERT INTO orbex_pcp__producao_automatica VALUES (1, 900)");
         return d;
     }();
@@ -59,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         std::map<std::string, test::Value> binds;
         for (std::size_t i = 0; i < t.paramNames.size(); ++i)
-            binds[t.paramNames[i]] = i % 2 ? test::Value(std::string("01/03/2024")) : test::Value(double(i));
+            binds[t.paramNames[i]] = i % 2 ? test::Value(std::string("01/03/2024"))
+                                           : test::Value(double(i));
         db.run(sql, binds);
     } catch (const orbex::server::OracleError& e) {
         // ORA-00600 stands for a SQLite failure without an Oracle meaning: a translation bug.
@@ -71,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string what = e.what();
         // prepare failures are bugs of the translation; a run stopped by the progress
         // handler is not.
-        if (what.rfind("prepare failed", 0) == 0 && what.find("interrupted") == std::string::npos)
-        {
+        if (what.rfind("prepare failed", 0) == 0 && what.find("interrupted") == std::string::npos) {
             std::fprintf(stderr, "%s\n", what.c_str());
             __builtin_trap();
         }

@@ -45,10 +45,12 @@ ModuleSettings ModuleSettings::load(const QString& file, const QProcessEnvironme
         if ((ini.contains(QStringLiteral("database/password"))
              || ini.contains(QStringLiteral("role/password")))
             && readableByOthers(file)) {
-            settings.refusal = QStringLiteral(
-                "O arquivo de configuração do módulo %1 guarda uma senha e pode ser lido por "
-                "outros usuários; ele foi recusado. Deixe-o legível só pelo dono "
-                "(chmod 600 %1).").arg(file);
+            settings.refusal =
+                QStringLiteral(
+                    "O arquivo de configuração do módulo %1 guarda uma senha e pode ser lido por "
+                    "outros usuários; ele foi recusado. Deixe-o legível só pelo dono "
+                    "(chmod 600 %1).")
+                    .arg(file);
         }
     }
     if (settings.refusal.isEmpty() && !file.isEmpty() && QFileInfo::exists(file)) {
@@ -57,11 +59,11 @@ ModuleSettings ModuleSettings::load(const QString& file, const QProcessEnvironme
         settings.serverName = ini.value(QStringLiteral("database/server_name")).toString();
         settings.userName = ini.value(QStringLiteral("database/user_name")).toString();
         if (ini.contains(QStringLiteral("database/password")))
-            settings.password =
-                SecretText(ini.value(QStringLiteral("database/password")).toString());
+            settings.password = SecretText(
+                ini.value(QStringLiteral("database/password")).toString());
         if (ini.contains(QStringLiteral("role/password")))
-            settings.rolePassword =
-                SecretText(ini.value(QStringLiteral("role/password")).toString());
+            settings.rolePassword = SecretText(
+                ini.value(QStringLiteral("role/password")).toString());
     }
     if (env.contains(QStringLiteral("ORBEX_DB_DRIVER")))
         settings.driver = env.value(QStringLiteral("ORBEX_DB_DRIVER"));

@@ -11,7 +11,7 @@ class SecretText
 {
 public:
     SecretText() = default;
-    explicit SecretText(const QString& text) : m_text(text), m_set(true) {}
+    explicit SecretText(const QString& text) : m_text(text), m_set(true) { }
     SecretText(const SecretText&) = default;
     SecretText& operator=(const SecretText&) = default;
     ~SecretText() { m_text.fill(QLatin1Char('\0')); }

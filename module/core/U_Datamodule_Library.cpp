@@ -37,8 +37,7 @@ double defaultCompany(const db::Database& connection)
 
 TDataModule_Library::TDataModule_Library(QObject* owner)
     : TDataModule_Library(ModuleSettings::load(), owner)
-{
-}
+{ }
 
 TDataModule_Library::TDataModule_Library(const ModuleSettings& settings, QObject* owner)
     : QObject(owner), m_settings(settings)
@@ -63,9 +62,8 @@ TDataModule_Library::TDataModule_Library(const ModuleSettings& settings, QObject
     // why instead of failing for the values that were not taken.
     if (!m_settings.refusal.isEmpty()) {
         qWarning("%s", qPrintable(m_settings.refusal));
-        Database1->setBeforeConnect([this](db::Database&) {
-            throw db::DatabaseError(m_settings.refusal);
-        });
+        Database1->setBeforeConnect(
+            [this](db::Database&) { throw db::DatabaseError(m_settings.refusal); });
     }
     Database1->setAfterConnect([this](db::Database& sender) { Database1AfterConnect(sender); });
 }
@@ -120,8 +118,8 @@ void TDataModule_Library::Database1AfterConnect(db::Database& sender)
 
     db::Query query;
     query.setDatabaseName(QString::fromLatin1(kAlias));
-    query.setSql({QStringLiteral("SET ROLE ORBEX_USER IDENTIFIED BY \"") + senha
-                  + QLatin1Char('"')});
+    query.setSql(
+        {QStringLiteral("SET ROLE ORBEX_USER IDENTIFIED BY \"") + senha + QLatin1Char('"')});
     try {
         query.execSql();
     } catch (const db::DatabaseError& e) {

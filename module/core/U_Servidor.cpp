@@ -39,14 +39,11 @@ QString keyText(const QVariant& value)
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
         return locale.toString(number, 'g', 15);
     }
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::QDateTime:
         return datetime::toDisplayText(datetime::fromQDateTime(value.toDateTime()));
-    default:
-        return value.toString();
+    default: return value.toString();
     }
 }
 
@@ -69,8 +66,8 @@ std::unique_ptr<QImage> LogotipoEmpresa()
     try {
         db::Query query;
         query.setDatabaseName(QString::fromLatin1(kAlias));
-        query.setSql({QString::fromUtf8(kSqlLogotipoEmpresa[0]),
-                      QString::fromUtf8(kSqlLogotipoEmpresa[1])});
+        query.setSql(
+            {QString::fromUtf8(kSqlLogotipoEmpresa[0]), QString::fromUtf8(kSqlLogotipoEmpresa[1])});
         query.open();
         if (query.isEmpty())
             return nullptr;

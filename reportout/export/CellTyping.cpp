@@ -17,16 +17,11 @@ constexpr double kFirstMarch1900 = 61.0;
 CellKind typedCellKind(db::FieldType type)
 {
     switch (type) {
-    case db::FieldType::Float:
-        return CellKind::Number;
-    case db::FieldType::Integer:
-        return CellKind::Integer;
-    case db::FieldType::Date:
-        return CellKind::Date;
-    case db::FieldType::DateTime:
-        return CellKind::DateTime;
-    default:
-        return CellKind::Text;
+    case db::FieldType::Float: return CellKind::Number;
+    case db::FieldType::Integer: return CellKind::Integer;
+    case db::FieldType::Date: return CellKind::Date;
+    case db::FieldType::DateTime: return CellKind::DateTime;
+    default: return CellKind::Text;
     }
 }
 
@@ -63,8 +58,7 @@ DetectedCell detectCell(db::FieldType type, bool isNull, const QString& text, do
         cell.kind = CellKind::Text;
         cell.text = text;
         return cell;
-    default:
-        break;
+    default: break;
     }
     // A value of no declared type: what it looks like decides.
     bool ok = false;

@@ -63,8 +63,8 @@ public:
     lxw_worksheet* addSheet(const QString& name)
     {
         const QByteArray utf8 = name.toUtf8();
-        lxw_worksheet* sheet =
-            workbook_add_worksheet(m_wb.get(), name.isEmpty() ? nullptr : utf8.constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(m_wb.get(),
+                                                      name.isEmpty() ? nullptr : utf8.constData());
         if (!sheet)
             throw ExportError(
                 QStringLiteral("Não foi possível criar a planilha \"%1\".").arg(name));
@@ -94,8 +94,7 @@ class SheetFiller
 public:
     SheetFiller(Book& book, lxw_worksheet* sheet, const QueryWorkbookOptions& options)
         : m_book(book), m_sheet(sheet), m_options(options)
-    {
-    }
+    { }
 
     void fill(db::Query& query)
     {
@@ -189,45 +188,31 @@ private:
             return; // a NULL is an empty cell: never a 0 or a date of 1899
         if (m_options.style == QueryWorkbookOptions::Style::Typed) {
             switch (typedCellKind(field.dataType())) {
-            case CellKind::Number:
-                writeNumber(row, col, field.asFloat(), field);
-                return;
-            case CellKind::Integer:
-                writeNumber(row, col, double(field.asInteger()), field);
-                return;
+            case CellKind::Number: writeNumber(row, col, field.asFloat(), field); return;
+            case CellKind::Integer: writeNumber(row, col, double(field.asInteger()), field); return;
             case CellKind::Date:
-            case CellKind::DateTime:
-                writeDate(row, col, field.asDateTime(), field);
-                return;
-            default:
-                writeText(row, col, field.displayText());
-                return;
+            case CellKind::DateTime: writeDate(row, col, field.asDateTime(), field); return;
+            default: writeText(row, col, field.displayText()); return;
             }
         }
         const db::FieldType type = field.dataType();
         const bool dateType = type == db::FieldType::Date || type == db::FieldType::DateTime;
-        const bool numberType = type == db::FieldType::Integer ||
-                                type == db::FieldType::LargeInt || type == db::FieldType::Float;
+        const bool numberType = type == db::FieldType::Integer || type == db::FieldType::LargeInt
+                                || type == db::FieldType::Float;
         const QString text = field.displayText();
         growWidth(col, text.size(), 10);
-        const DetectedCell cell =
-            detectCell(type, false, text,
-                       dateType ? field.asDateTime() : numberType ? field.asFloat() : 0.0,
-                       m_options.locale);
+        const DetectedCell cell = detectCell(type, false, text,
+                                             dateType     ? field.asDateTime()
+                                             : numberType ? field.asFloat()
+                                                          : 0.0,
+                                             m_options.locale);
         switch (cell.kind) {
         case CellKind::Number:
-        case CellKind::Integer:
-            writeNumber(row, col, cell.number, field);
-            return;
+        case CellKind::Integer: writeNumber(row, col, cell.number, field); return;
         case CellKind::Date:
-        case CellKind::DateTime:
-            writeDate(row, col, cell.number, field);
-            return;
-        case CellKind::Text:
-            writeText(row, col, cell.text);
-            return;
-        case CellKind::Blank:
-            return;
+        case CellKind::DateTime: writeDate(row, col, cell.number, field); return;
+        case CellKind::Text: writeText(row, col, cell.text); return;
+        case CellKind::Blank: return;
         }
     }
 
@@ -260,7 +245,8 @@ private:
 
 } // namespace
 
-ExportError::ExportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+ExportError::ExportError(const QString& message) : std::runtime_error(message.toStdString())
+{ }
 
 QueryWorkbookOptions typedWorkbook()
 {
@@ -302,8 +288,8 @@ QString targetProblem(const QString& path)
 QString asideName(const QString& target)
 {
     const QFileInfo info(target);
-    QTemporaryFile probe(info.absolutePath() + QLatin1String("/.") + info.fileName() +
-                         QLatin1String(".XXXXXX.tmp"));
+    QTemporaryFile probe(info.absolutePath() + QLatin1String("/.") + info.fileName()
+                         + QLatin1String(".XXXXXX.tmp"));
     probe.setAutoRemove(true);
     if (!probe.open())
         throw ExportError(fileError(target, probe.errorString()));

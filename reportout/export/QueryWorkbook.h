@@ -34,7 +34,7 @@ struct QueryWorkbookOptions
     // The header row is written with the first record, so a query without rows gives a
     // sheet without header (the automation export does so).
     bool headerWithFirstRecord = false;
-    QLocale locale;           // number reading of the Detected style
+    QLocale locale; // number reading of the Detected style
 };
 
 // The options of exportar_excel2: "Relatório" first, typed cells, one empty sheet after it.

@@ -8,9 +8,8 @@ namespace orbex::reportout::xlsx {
 
 QStringList officePrograms()
 {
-    return {QStringLiteral("libreoffice"), QStringLiteral("soffice"),
-            QStringLiteral("openoffice4"), QStringLiteral("openoffice"),
-            QStringLiteral("ooffice")};
+    return {QStringLiteral("libreoffice"), QStringLiteral("soffice"), QStringLiteral("openoffice4"),
+            QStringLiteral("openoffice"), QStringLiteral("ooffice")};
 }
 
 bool startDetachedWithFile(const QString& program, const QString& file)

@@ -77,8 +77,7 @@ void scrollBy(QScrollBar* bar, int steps)
 
 } // namespace
 
-TF_Preview::TF_Preview(QWidget* parent)
-    : QDialog(parent)
+TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent)
 {
     buildForm();
 }
@@ -104,7 +103,8 @@ void TF_Preview::buildForm()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setFixedHeight(55);
     ToolBar1->setMovable(false);
-    ToolBar1->setStyleSheet(QStringLiteral("QToolBar#ToolBar1 { border-bottom: 1px solid palette(mid); }"));
+    ToolBar1->setStyleSheet(
+        QStringLiteral("QToolBar#ToolBar1 { border-bottom: 1px solid palette(mid); }"));
 
     B_Sair = new QToolButton(ToolBar1);
     B_Sair->setObjectName(QStringLiteral("B_Sair"));
@@ -162,10 +162,11 @@ void TF_Preview::buildForm()
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setEditable(false);
     AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
-                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"),
-                               QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
-                               QStringLiteral("100%"), QStringLiteral("150%")});
+    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"),
+                               QStringLiteral("Página Inteira"), QStringLiteral("Tamanho Normal"),
+                               QStringLiteral("10%"), QStringLiteral("25%"), QStringLiteral("50%"),
+                               QStringLiteral("75%"), QStringLiteral("100%"),
+                               QStringLiteral("150%")});
     zoomRow->addWidget(AdrockComboBox1);
     ToolBar1->addWidget(Panel3);
     layout->addWidget(ToolBar1);
@@ -207,7 +208,8 @@ void TF_Preview::buildForm()
     // Context menu of the whole window; its short cuts work wherever the focus is.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto menuItem = [this](const char* name, const QString& caption, const QKeySequence& key) {
+    const auto menuItem =
+        [this](const char* name, const QString& caption, const QKeySequence& key) {
         QAction* a = PopupMenu1->addAction(caption);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
@@ -239,23 +241,30 @@ void TF_Preview::buildForm()
 
     // Event bindings; every handler runs through the error handling.
     using ui::guarded;
-    connect(NumEdit1, &controls::TNumEdit::OnEnter, this, guarded(NumEdit1, [this] { NumEdit1Enter(); }));
-    connect(NumEdit1, &controls::TNumEdit::OnExit, this, guarded(NumEdit1, [this] { NumEdit1Exit(); }));
+    connect(NumEdit1, &controls::TNumEdit::OnEnter, this,
+            guarded(NumEdit1, [this] { NumEdit1Enter(); }));
+    connect(NumEdit1, &controls::TNumEdit::OnExit, this,
+            guarded(NumEdit1, [this] { NumEdit1Exit(); }));
     connect(NumEdit1, &controls::TNumEdit::OnKeyDown, this,
             [this](int& key, Qt::KeyboardModifiers shift) {
-                ui::runGuarded(NumEdit1, [&] { NumEdit1KeyDown(key, shift); });
-            });
+        ui::runGuarded(NumEdit1, [&] { NumEdit1KeyDown(key, shift); });
+    });
     connect(ppViewer1, &report::Viewer::pageChanged, this,
             guarded(ppViewer1, [this] { ppViewer1PageChange(); }));
     connect(ppViewer1, &report::Viewer::statusChanged, this,
             guarded(ppViewer1, [this] { ppViewer1StatusChange(); }));
-    connect(SpeedButton3, &QToolButton::clicked, this, guarded(SpeedButton3, [this] { SpeedButton3Click(); }));
-    connect(SpeedButton4, &QToolButton::clicked, this, guarded(SpeedButton4, [this] { SpeedButton4Click(); }));
-    connect(SpeedButton5, &QToolButton::clicked, this, guarded(SpeedButton5, [this] { SpeedButton5Click(); }));
-    connect(SpeedButton6, &QToolButton::clicked, this, guarded(SpeedButton6, [this] { SpeedButton6Click(); }));
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            guarded(SpeedButton3, [this] { SpeedButton3Click(); }));
+    connect(SpeedButton4, &QToolButton::clicked, this,
+            guarded(SpeedButton4, [this] { SpeedButton4Click(); }));
+    connect(SpeedButton5, &QToolButton::clicked, this,
+            guarded(SpeedButton5, [this] { SpeedButton5Click(); }));
+    connect(SpeedButton6, &QToolButton::clicked, this,
+            guarded(SpeedButton6, [this] { SpeedButton6Click(); }));
     connect(AdrockComboBox1, &QComboBox::activated, this,
             guarded(AdrockComboBox1, [this] { AdrockComboBox1Change(); }));
-    connect(B_Imprime, &QToolButton::clicked, this, guarded(B_Imprime, [this] { B_ImprimeClick(); }));
+    connect(B_Imprime, &QToolButton::clicked, this,
+            guarded(B_Imprime, [this] { B_ImprimeClick(); }));
     connect(B_Sair, &QToolButton::clicked, this, guarded(B_Sair, [this] { B_SairClick(); }));
     connect(Imprime1, &QAction::triggered, this, guarded(Imprime1, [this] { Imprime1Click(); }));
     connect(Irparapgina1, &QAction::triggered, this,
@@ -356,9 +365,7 @@ void TF_Preview::NumEdit1KeyDown(int& key, Qt::KeyboardModifiers shift)
 
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        NumEdit1Exit();
-        break;
+    case Qt::Key_Enter: NumEdit1Exit(); break;
     case Qt::Key_PageUp:
         if (vertical->value() == 0) {
             ppViewer1->priorPage();

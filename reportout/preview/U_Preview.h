@@ -18,7 +18,7 @@ class TNumEdit;
 namespace orbex::report {
 class Report;
 class Viewer;
-}
+} // namespace orbex::report
 
 namespace orbex::reportout {
 

@@ -22,41 +22,46 @@ struct OrderItem;
 struct Expr
 {
     enum class Kind {
-        Number, String, Null, Bind,
-        Name,        // column, pseudo-column or routine without parentheses: parts
-        Call,        // function or routine with parentheses: parts, args
-        Unary,       // op: "-", "+"
-        Binary,      // op: "+", "-", "*", "/", "||"
-        Compare,     // op: "=", "<>", "<", "<=", ">", ">="
-        And, Or, Not,
-        IsNull,      // negated
-        Between,     // negated; args: value, low, high
-        InList,      // negated; args: value, items...
-        InQuery,     // negated; args: value (or a row of values), sub
-        Like,        // negated; args: value, pattern [, escape]
-        Exists,      // sub
-        Subquery,    // scalar sub
-        Case,        // args: [operand], when, then, when, then..., [else]; hasOperand, hasElse
-        Row,         // (a, b) list, only as the left side of IN
-        TrimCall,    // TRIM(mode char FROM value): op = LEADING/TRAILING/BOTH; args: [char], value
+        Number,
+        String,
+        Null,
+        Bind,
+        Name,    // column, pseudo-column or routine without parentheses: parts
+        Call,    // function or routine with parentheses: parts, args
+        Unary,   // op: "-", "+"
+        Binary,  // op: "+", "-", "*", "/", "||"
+        Compare, // op: "=", "<>", "<", "<=", ">", ">="
+        And,
+        Or,
+        Not,
+        IsNull,   // negated
+        Between,  // negated; args: value, low, high
+        InList,   // negated; args: value, items...
+        InQuery,  // negated; args: value (or a row of values), sub
+        Like,     // negated; args: value, pattern [, escape]
+        Exists,   // sub
+        Subquery, // scalar sub
+        Case,     // args: [operand], when, then, when, then..., [else]; hasOperand, hasElse
+        Row,      // (a, b) list, only as the left side of IN
+        TrimCall, // TRIM(mode char FROM value): op = LEADING/TRAILING/BOTH; args: [char], value
     };
 
     Kind kind = Kind::Null;
-    std::string text;               // literal text, bind name, operator
-    std::vector<NamePart> parts;    // Name, Call
+    std::string text;            // literal text, bind name, operator
+    std::vector<NamePart> parts; // Name, Call
     std::vector<std::unique_ptr<Expr>> args;
     std::unique_ptr<Query> sub;
     bool negated = false;
-    bool outerJoin = false;         // Name followed by (+)
-    bool distinct = false;          // Call: aggregate over distinct values
-    bool starArg = false;           // Call: count(*)
-    bool hasOperand = false;        // Case
-    bool hasElse = false;           // Case
-    bool over = false;              // Call: analytic form
+    bool outerJoin = false;  // Name followed by (+)
+    bool distinct = false;   // Call: aggregate over distinct values
+    bool starArg = false;    // Call: count(*)
+    bool hasOperand = false; // Case
+    bool hasElse = false;    // Case
+    bool over = false;       // Call: analytic form
     std::vector<std::unique_ptr<Expr>> partitionBy;
     std::vector<OrderItem> overOrder;
     int pos = 0;
-    std::string source;             // the expression as written, for default column names
+    std::string source; // the expression as written, for default column names
 };
 
 using ExprPtr = std::unique_ptr<Expr>;
@@ -70,17 +75,17 @@ struct OrderItem
 
 struct SelectItem
 {
-    ExprPtr expr;                 // null for a star
+    ExprPtr expr; // null for a star
     bool star = false;
     std::vector<NamePart> starQualifier; // t.* : parts before the star
-    NamePart alias;               // empty text when none
+    NamePart alias;                      // empty text when none
     std::string source;
 };
 
 struct FromItem
 {
-    std::vector<NamePart> table;  // a table: schema and name
-    std::unique_ptr<Query> sub;   // or an inline view
+    std::vector<NamePart> table; // a table: schema and name
+    std::unique_ptr<Query> sub;  // or an inline view
     NamePart alias;
     int pos = 0;
 };
@@ -116,10 +121,10 @@ struct Dml
     std::vector<NamePart> table;
     NamePart alias;
     ExprPtr where;
-    std::vector<Assignment> set;           // Update
-    std::vector<NamePart> columns;         // Insert
-    std::vector<ExprPtr> values;           // Insert ... VALUES
-    std::unique_ptr<Query> select;         // Insert ... SELECT
+    std::vector<Assignment> set;   // Update
+    std::vector<NamePart> columns; // Insert
+    std::vector<ExprPtr> values;   // Insert ... VALUES
+    std::unique_ptr<Query> select; // Insert ... SELECT
 };
 
 struct CallStep

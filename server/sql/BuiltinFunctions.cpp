@@ -21,7 +21,7 @@ std::string asOpenType(const Out& o, ColumnType type)
 class Args
 {
 public:
-    Args(const std::string& fn, const std::vector<Out>& args) : m_fn(fn), m_args(args) {}
+    Args(const std::string& fn, const std::vector<Out>& args) : m_fn(fn), m_args(args) { }
 
     std::size_t size() const { return m_args.size(); }
     const Out& operator[](std::size_t i) const { return m_args[i]; }
@@ -245,7 +245,9 @@ Handler plain(const char* sqlName, std::string_view signature, ColumnType result
         std::string list;
         for (std::size_t i = a.size(); i-- > 0;) {
             const char kind = kinds[i];
-            list = (kind == 't' ? a.text(i) : kind == 'n' ? a.num(i) : asDate(a[i]))
+            list = (kind == 't'   ? a.text(i)
+                    : kind == 'n' ? a.num(i)
+                                  : asDate(a[i]))
                    + (list.empty() ? "" : ", ") + list;
         }
         return a.make(std::string(sqlName) + "(" + list + ")", result);

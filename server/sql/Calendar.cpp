@@ -151,7 +151,9 @@ double localClockDays(std::int64_t unitMsecs)
 #endif
     // A leap second counts as the last second of its minute.
     std::int64_t ofDay = ((std::int64_t(local.tm_hour) * 60 + local.tm_min) * 60
-                          + std::min(local.tm_sec, 59)) * 1000 + msecs;
+                          + std::min(local.tm_sec, 59))
+                             * 1000
+                         + msecs;
     ofDay -= ofDay % unitMsecs;
     return joinDays(dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), ofDay);
 }

@@ -114,8 +114,8 @@ Out Translator::aggregate(const Expr& e, const std::string& fn, Ctx& ctx)
             type = a.type;
     }
     // SUM and AVG add decimals (see Decimal.h); the others are SQLite's own.
-    const std::string sqlName =
-        fn == "SUM" || fn == "AVG" ? "ora_" + asciiLower(fn) : asciiLower(fn);
+    const std::string sqlName = fn == "SUM" || fn == "AVG" ? "ora_" + asciiLower(fn)
+                                                           : asciiLower(fn);
     Out o;
     o.sql = sqlName + "(" + (e.distinct ? "DISTINCT " : "") + argSql + ")";
     o.type = type;

@@ -106,8 +106,8 @@ double decimalNumber(double value)
         const int shift = kDigits - 1 - exponent;
         if (shift < -22 || shift > 22)
             break;
-        const double m =
-            shift >= 0 ? std::round(a * kPow10[shift]) : std::round(a / kPow10[-shift]);
+        const double m = shift >= 0 ? std::round(a * kPow10[shift])
+                                    : std::round(a / kPow10[-shift]);
         if (m > kPow10[kDigits]) {
             ++exponent; // log10 fell short of the first digit
             continue;

@@ -179,8 +179,7 @@ Out Translator::exprNode(const Expr& e, Ctx& ctx)
     case Expr::Kind::Call:
     case Expr::Kind::TrimCall: return call(e, ctx);
     case Expr::Kind::Unary: return unary(e, ctx);
-    case Expr::Kind::Binary:
-        return e.text == "||" ? concatenation(e, ctx) : arithmetic(e, ctx);
+    case Expr::Kind::Binary: return e.text == "||" ? concatenation(e, ctx) : arithmetic(e, ctx);
     case Expr::Kind::Compare: {
         Out l = expr(*e.args[0], ctx);
         Out r = expr(*e.args[1], ctx);
@@ -248,8 +247,8 @@ Out Translator::arithmetic(const Expr& e, Ctx& ctx)
         if (std::optional<Out> date = dateArithmetic(op, l, r))
             return *date;
         // A bind or routine result may be a date: the type stays open.
-        const bool open =
-            (a == Cls::Unknown && !l.isNull) || (b == Cls::Unknown && !r.isNull && op == "+");
+        const bool open = (a == Cls::Unknown && !l.isNull)
+                          || (b == Cls::Unknown && !r.isNull && op == "+");
         ColumnType type = open ? ColumnType::Unknown : ColumnType::Number;
         if (a == Cls::Unknown && b == Cls::Unknown && !l.isNull && !r.isNull && op == "-")
             type = ColumnType::Number;

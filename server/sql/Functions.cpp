@@ -38,17 +38,14 @@ OracleError oracleErrorFromSqlite(int resultCode, const char* message)
         return OracleError(2290, "check constraint (" + text + ") violated");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return OracleError(54, "resource busy and acquire with NOWAIT specified or timeout expired");
+        return OracleError(54,
+                           "resource busy and acquire with NOWAIT specified or timeout expired");
     case SQLITE_READONLY:
         return OracleError(16000, "database or pluggable database open for read-only access");
-    case SQLITE_INTERRUPT:
-        return OracleError(1013, "user requested cancel of current operation");
-    case SQLITE_TOOBIG:
-        return OracleError(1489, "result of string concatenation is too long");
-    case SQLITE_NOMEM:
-        return OracleError(4030, "out of process memory");
-    default:
-        break;
+    case SQLITE_INTERRUPT: return OracleError(1013, "user requested cancel of current operation");
+    case SQLITE_TOOBIG: return OracleError(1489, "result of string concatenation is too long");
+    case SQLITE_NOMEM: return OracleError(4030, "out of process memory");
+    default: break;
     }
     if (text.find("integer overflow") != std::string::npos)
         return OracleError(1426, "numeric overflow");
@@ -99,7 +96,8 @@ std::string_view rawText(sqlite3_value* v)
 {
     const unsigned char* p = sqlite3_value_text(v);
     const int n = sqlite3_value_bytes(v);
-    return p ? std::string_view(reinterpret_cast<const char*>(p), std::size_t(n)) : std::string_view();
+    return p ? std::string_view(reinterpret_cast<const char*>(p), std::size_t(n))
+             : std::string_view();
 }
 
 // The value as Oracle converts it to text (numbers without exponent, ".5").
@@ -129,9 +127,7 @@ std::optional<ParsedNumber> numberOf(sqlite3_value* v)
         n.integer = sqlite3_value_int64(v);
         n.real = double(n.integer);
         return n;
-    case SQLITE_FLOAT:
-        n.real = sqlite3_value_double(v);
-        return n;
+    case SQLITE_FLOAT: n.real = sqlite3_value_double(v); return n;
     case SQLITE_BLOB: throw OracleError(932, "inconsistent datatypes: expected NUMBER got BLOB");
     default: return parseNumber(rawText(v));
     }
@@ -209,8 +205,7 @@ std::vector<std::pair<std::size_t, std::size_t>> chars(std::string_view s)
 
 using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
 
-template <Fn F>
-void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+template <Fn F> void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     try {
         F(ctx, argc, argv);
@@ -323,7 +318,8 @@ void divide(sqlite3_context* ctx, int, sqlite3_value** a)
         return sqlite3_result_null(ctx);
     if (y->real == 0)
         throw OracleError(1476, "divisor is equal to zero");
-    if (x->isInteger && y->isInteger && !(y->integer == -1 && x->integer == std::numeric_limits<std::int64_t>::min())
+    if (x->isInteger && y->isInteger
+        && !(y->integer == -1 && x->integer == std::numeric_limits<std::int64_t>::min())
         && x->integer % y->integer == 0)
         return sqlite3_result_int64(ctx, x->integer / y->integer);
     resultNumber(ctx, x->real / y->real);
@@ -331,8 +327,7 @@ void divide(sqlite3_context* ctx, int, sqlite3_value** a)
 
 // + - * of numbers: whole numbers stay whole while they fit in 64 bits; the rest is the
 // decimal of the double's result.
-template <char Op>
-void arithmetic(sqlite3_context* ctx, int, sqlite3_value** a)
+template <char Op> void arithmetic(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     auto x = numberOf(a[0]);
     auto y = numberOf(a[1]);
@@ -353,8 +348,7 @@ void arithmetic(sqlite3_context* ctx, int, sqlite3_value** a)
 }
 
 // date + days and date - days; the result stays within the years 1 to 9999.
-template <int Sign>
-void dateArithmetic(sqlite3_context* ctx, int, sqlite3_value** a)
+template <int Sign> void dateArithmetic(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     auto d = dateOf(ctx, a[0]);
     auto n = numberOf(a[1]);
@@ -404,8 +398,7 @@ void addTo(NumberSum& s, const ParsedNumber& n, int sign)
     s.real = t;
 }
 
-template <int Sign>
-void sumStep(sqlite3_context* ctx, int, sqlite3_value** a)
+template <int Sign> void sumStep(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     auto n = numberOf(a[0]);
     if (!n)
@@ -416,8 +409,7 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** a)
     addTo(*s, *n, Sign);
 }
 
-template <bool Average>
-void sumValue(sqlite3_context* ctx, int, sqlite3_value**)
+template <bool Average> void sumValue(sqlite3_context* ctx, int, sqlite3_value**)
 {
     auto* s = static_cast<NumberSum*>(sqlite3_aggregate_context(ctx, 0));
     if (!s || s->count <= 0)
@@ -433,8 +425,7 @@ void sumValue(sqlite3_context* ctx, int, sqlite3_value**)
     resultNumber(ctx, decimalNumber(total) / double(s->count));
 }
 
-template <bool Average>
-void sumFinal(sqlite3_context* ctx)
+template <bool Average> void sumFinal(sqlite3_context* ctx)
 {
     guarded<sumValue<Average>>(ctx, 0, nullptr);
 }
@@ -464,8 +455,7 @@ void power(sqlite3_context* ctx, int, sqlite3_value** a)
     resultNumber(ctx, r);
 }
 
-template <int Which>
-void math1(sqlite3_context* ctx, int, sqlite3_value** a)
+template <int Which> void math1(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     auto x = numberOf(a[0]);
     if (!x)
@@ -508,8 +498,7 @@ double roundedNumber(double v, std::int64_t digits, bool truncate)
     return roundDecimal(v, digits, truncate);
 }
 
-template <bool Truncate>
-void roundNumber(sqlite3_context* ctx, int argc, sqlite3_value** a)
+template <bool Truncate> void roundNumber(sqlite3_context* ctx, int argc, sqlite3_value** a)
 {
     auto x = numberOf(a[0]);
     if (!x)
@@ -526,8 +515,7 @@ void roundNumber(sqlite3_context* ctx, int argc, sqlite3_value** a)
     resultNumber(ctx, roundedNumber(x->real, digits, Truncate));
 }
 
-template <bool Truncate>
-void roundDateFn(sqlite3_context* ctx, int argc, sqlite3_value** a)
+template <bool Truncate> void roundDateFn(sqlite3_context* ctx, int argc, sqlite3_value** a)
 {
     auto d = dateOf(ctx, a[0]);
     if (!d)
@@ -544,8 +532,7 @@ void roundDateFn(sqlite3_context* ctx, int argc, sqlite3_value** a)
 
 // TRUNC / ROUND where the translator could not tell a date from a number: a text second
 // argument is a date unit; otherwise the value is a number.
-template <bool Truncate>
-void roundAny(sqlite3_context* ctx, int argc, sqlite3_value** a)
+template <bool Truncate> void roundAny(sqlite3_context* ctx, int argc, sqlite3_value** a)
 {
     if (isNull(a[0]) || (argc > 1 && isNull(a[1])))
         return sqlite3_result_null(ctx);
@@ -564,8 +551,7 @@ void roundAny(sqlite3_context* ctx, int argc, sqlite3_value** a)
     roundNumber<Truncate>(ctx, argc, a);
 }
 
-template <bool Greatest>
-void extreme(sqlite3_context* ctx, int argc, sqlite3_value** a)
+template <bool Greatest> void extreme(sqlite3_context* ctx, int argc, sqlite3_value** a)
 {
     for (int i = 1; i < argc; ++i)
         if (isNull(a[i]))
@@ -597,8 +583,7 @@ void extreme(sqlite3_context* ctx, int argc, sqlite3_value** a)
 
 // ---------------------------------------------------------------- text
 
-template <bool Left>
-void pad(sqlite3_context* ctx, int argc, sqlite3_value** a)
+template <bool Left> void pad(sqlite3_context* ctx, int argc, sqlite3_value** a)
 {
     auto s = textOf(a[0]);
     auto n = numberOf(a[1]);
@@ -611,7 +596,10 @@ void pad(sqlite3_context* ctx, int argc, sqlite3_value** a)
             return sqlite3_result_null(ctx);
         padText = *p;
     }
-    std::int64_t width = n->isInteger ? n->integer : (std::fabs(n->real) < 1e12 ? std::int64_t(std::trunc(n->real)) : (n->real > 0 ? kMaxText : 0));
+    std::int64_t width = n->isInteger
+                             ? n->integer
+                             : (std::fabs(n->real) < 1e12 ? std::int64_t(std::trunc(n->real))
+                                                          : (n->real > 0 ? kMaxText : 0));
     if (width < 1)
         return sqlite3_result_null(ctx);
     width = std::min(width, kMaxText);
@@ -698,8 +686,7 @@ void trim(sqlite3_context* ctx, int, sqlite3_value** a)
     resultText(ctx, trimSide(*s, *set, Left, Right));
 }
 
-template <int Which>
-void caseMap(sqlite3_context* ctx, int, sqlite3_value** a)
+template <int Which> void caseMap(sqlite3_context* ctx, int, sqlite3_value** a)
 {
     auto s = textOf(a[0]);
     if (!s)
@@ -716,7 +703,8 @@ void caseMap(sqlite3_context* ctx, int, sqlite3_value** a)
     for (const auto& [at, len] : lc) {
         const std::string c = lower.substr(at, len);
         const unsigned char b = static_cast<unsigned char>(c[0]);
-        const bool alnum = (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b >= 0x80;
+        const bool alnum = (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z')
+                           || (b >= 'A' && b <= 'Z') || b >= 0x80;
         out += startOfWord && alnum ? upperText(c) : c;
         startOfWord = !alnum;
     }
@@ -912,7 +900,8 @@ void monthsBetween(sqlite3_context* ctx, int, sqlite3_value** a)
         return sqlite3_result_null(ctx);
     const DateParts p = dateParts(*x), q = dateParts(*y);
     const double whole = double((p.year - q.year) * 12 + (p.month - q.month));
-    const bool pLast = p.day == daysInMonth(p.year, p.month), qLast = q.day == daysInMonth(q.year, q.month);
+    const bool pLast = p.day == daysInMonth(p.year, p.month),
+               qLast = q.day == daysInMonth(q.year, q.month);
     if (p.day == q.day || (pLast && qLast))
         return resultNumber(ctx, whole);
     const double px = p.day + (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
@@ -1023,16 +1012,14 @@ void registerOracleFunctions(sqlite3* db, const SessionContext* context)
         // Functions that can fail are not marked deterministic, so that SQLite never
         // evaluates them ahead of the row (or CASE branch) that needs them.
         const int flags = SQLITE_UTF8 | (r.pure ? SQLITE_DETERMINISTIC : 0);
-        sqlite3_create_function_v2(db, r.name, r.args, flags, const_cast<SessionContext*>(context), r.fn,
-                                   nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, r.name, r.args, flags, const_cast<SessionContext*>(context),
+                                   r.fn, nullptr, nullptr, nullptr);
     }
     // SUM and AVG as aggregates and window functions (the inverse serves moving frames).
     sqlite3_create_window_function(db, "ora_sum", 1, SQLITE_UTF8, nullptr, guarded<sumStep<1>>,
-                                   sumFinal<false>, sumFinal<false>,
-                                   guarded<sumStep<-1>>, nullptr);
+                                   sumFinal<false>, sumFinal<false>, guarded<sumStep<-1>>, nullptr);
     sqlite3_create_window_function(db, "ora_avg", 1, SQLITE_UTF8, nullptr, guarded<sumStep<1>>,
-                                   sumFinal<true>, sumFinal<true>,
-                                   guarded<sumStep<-1>>, nullptr);
+                                   sumFinal<true>, sumFinal<true>, guarded<sumStep<-1>>, nullptr);
 }
 
 } // namespace orbex::server::sql

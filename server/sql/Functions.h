@@ -12,9 +12,9 @@ namespace orbex::server::sql {
 // What the built-in Oracle functions ask of the session they run in.
 struct SessionContext
 {
-    std::function<double()> sysdate;           // days since 30/12/1899
-    std::function<std::string()> user;         // USER
-    std::function<std::string()> dateFormat;   // NLS_DATE_FORMAT, e.g. "DD/MM/YYYY"
+    std::function<double()> sysdate;         // days since 30/12/1899
+    std::function<std::string()> user;       // USER
+    std::function<std::string()> dateFormat; // NLS_DATE_FORMAT, e.g. "DD/MM/YYYY"
 };
 
 // Registers on one SQLite connection the functions the translated statements call

@@ -17,7 +17,10 @@ bool isIdentPart(unsigned char c)
     return isIdentStart(c) || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#';
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -61,12 +64,16 @@ std::vector<Token> tokenize(const std::string& sql)
         }
         const std::size_t start = i;
         // N'...' national literals read as plain ones.
-        if ((c == 'n' || c == 'N') && i + 1 < n && sql[i + 1] == '\'' )
+        if ((c == 'n' || c == 'N') && i + 1 < n && sql[i + 1] == '\'')
             ++i;
         if ((sql[i] == 'q' || sql[i] == 'Q') && i + 2 < n && sql[i + 1] == '\'') {
             // Alternative quoting q'[...]'.
             char open = sql[i + 2];
-            char close = open == '[' ? ']' : open == '(' ? ')' : open == '{' ? '}' : open == '<' ? '>' : open;
+            char close = open == '['   ? ']'
+                         : open == '(' ? ')'
+                         : open == '{' ? '}'
+                         : open == '<' ? '>'
+                                       : open;
             if (open == ' ' || open == '\t' || open == '\n' || open == '\r')
                 throw OracleError(911, "invalid character");
             std::size_t j = i + 3;
@@ -140,7 +147,7 @@ std::vector<Token> tokenize(const std::string& sql)
             i = j;
             continue;
         }
-        if (d == ':' ) {
+        if (d == ':') {
             std::size_t j = i + 1;
             if (j < n && sql[j] == '=') {
                 push(Token::Kind::Op, ":=", start);
@@ -181,13 +188,24 @@ std::vector<Token> tokenize(const std::string& sql)
         if (matched)
             continue;
         switch (d) {
-        case '(': case ')': case ',': case '.': case ';': case '+': case '-': case '*':
-        case '/': case '=': case '<': case '>': case '@': case '%':
+        case '(':
+        case ')':
+        case ',':
+        case '.':
+        case ';':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '=':
+        case '<':
+        case '>':
+        case '@':
+        case '%':
             push(Token::Kind::Op, std::string(1, char(d)), start);
             ++i;
             continue;
-        default:
-            throw OracleError(911, "invalid character");
+        default: throw OracleError(911, "invalid character");
         }
     }
     Token end;

@@ -13,7 +13,7 @@ struct Token
     enum class Kind { Ident, QuotedIdent, String, Number, Bind, Op, End };
     Kind kind = Kind::End;
     std::string text;
-    int pos = 0;       // byte offset in the statement, for error positions
+    int pos = 0; // byte offset in the statement, for error positions
     bool spaceBefore = false;
 
     bool isOp(const char* op) const { return kind == Kind::Op && text == op; }

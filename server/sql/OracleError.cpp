@@ -15,7 +15,6 @@ std::string formatOracle(int code, const std::string& text)
 
 OracleError::OracleError(int code, const std::string& text)
     : std::runtime_error(formatOracle(code, text)), m_code(code)
-{
-}
+{ }
 
 } // namespace orbex::server

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "server/sql/OracleError.h"
 #include "server/sql/Ascii.h"
 #include "server/sql/Decimal.h"
+#include "server/sql/OracleError.h"
 
 namespace orbex::server::sql {
 
@@ -55,7 +55,9 @@ ParsedNumber parseNumber(std::string_view text)
     std::size_t b = 0, e = text.size();
     while (b < e && (text[b] == ' ' || text[b] == '\t' || text[b] == '\n' || text[b] == '\r'))
         ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\n' || text[e - 1] == '\r'))
+    while (e > b
+           && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\n'
+               || text[e - 1] == '\r'))
         --e;
     std::string s(text.substr(b, e - b));
     std::size_t i = 0;
@@ -109,9 +111,11 @@ ParsedNumber parseNumber(std::string_view text)
 
 namespace {
 
-const char* const kMonths[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
-                               "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-const char* const kDays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+const char* const kMonths[] = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
+                               "MAY",       "JUNE",     "JULY",     "AUGUST",
+                               "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
+const char* const kDays[] = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
+                             "THURSDAY", "FRIDAY", "SATURDAY"};
 
 } // namespace
 
@@ -129,15 +133,40 @@ DateParts dateParts(double days)
 namespace {
 
 enum class El {
-    Literal, Space, YYYY, YYY, YY, Y, RRRR, RR, MM, MON, MONTH, DD, DDD, D, DY, DAY,
-    HH12, HH24, MI, SS, SSSSS, AM, AMDOT, Q, J, FM, FX
+    Literal,
+    Space,
+    YYYY,
+    YYY,
+    YY,
+    Y,
+    RRRR,
+    RR,
+    MM,
+    MON,
+    MONTH,
+    DD,
+    DDD,
+    D,
+    DY,
+    DAY,
+    HH12,
+    HH24,
+    MI,
+    SS,
+    SSSSS,
+    AM,
+    AMDOT,
+    Q,
+    J,
+    FM,
+    FX
 };
 
 struct Element
 {
     El kind = El::Literal;
-    std::string text;  // literal text
-    int style = 0;     // 0 UPPER, 1 Capitalized, 2 lower (names)
+    std::string text; // literal text
+    int style = 0;    // 0 UPPER, 1 Capitalized, 2 lower (names)
 };
 
 bool startsWithNoCase(std::string_view s, std::size_t at, const char* word)
@@ -156,12 +185,13 @@ std::vector<Element> dateFormatElements(std::string_view f)
 {
     static const std::pair<const char*, El> table[] = {
         {"SSSSS", El::SSSSS}, {"SYYYY", El::YYYY}, {"YYYY", El::YYYY}, {"RRRR", El::RRRR},
-        {"MONTH", El::MONTH}, {"HH24", El::HH24}, {"HH12", El::HH12}, {"A.M.", El::AMDOT},
-        {"P.M.", El::AMDOT}, {"YYY", El::YYY}, {"MON", El::MON}, {"DDD", El::DDD},
-        {"DAY", El::DAY}, {"YY", El::YY}, {"RR", El::RR}, {"MM", El::MM}, {"DD", El::DD},
-        {"DY", El::DY}, {"HH", El::HH12}, {"MI", El::MI}, {"SS", El::SS}, {"AM", El::AM},
-        {"PM", El::AM}, {"FM", El::FM}, {"FX", El::FX}, {"Y", El::Y}, {"D", El::D},
-        {"Q", El::Q}, {"J", El::J}};
+        {"MONTH", El::MONTH}, {"HH24", El::HH24},  {"HH12", El::HH12}, {"A.M.", El::AMDOT},
+        {"P.M.", El::AMDOT},  {"YYY", El::YYY},    {"MON", El::MON},   {"DDD", El::DDD},
+        {"DAY", El::DAY},     {"YY", El::YY},      {"RR", El::RR},     {"MM", El::MM},
+        {"DD", El::DD},       {"DY", El::DY},      {"HH", El::HH12},   {"MI", El::MI},
+        {"SS", El::SS},       {"AM", El::AM},      {"PM", El::AM},     {"FM", El::FM},
+        {"FX", El::FX},       {"Y", El::Y},        {"D", El::D},       {"Q", El::Q},
+        {"J", El::J}};
     std::vector<Element> out;
     std::size_t i = 0;
     while (i < f.size()) {
@@ -185,7 +215,8 @@ std::vector<Element> dateFormatElements(std::string_view f)
             std::size_t len = 1;
             // Keep a UTF-8 sequence whole.
             if (static_cast<unsigned char>(c) >= 0xC0)
-                while (i + len < f.size() && (static_cast<unsigned char>(f[i + len]) & 0xC0) == 0x80)
+                while (i + len < f.size()
+                       && (static_cast<unsigned char>(f[i + len]) & 0xC0) == 0x80)
                     ++len;
             out.push_back({El::Literal, std::string(f.substr(i, len)), 0});
             i += len;
@@ -269,7 +300,9 @@ std::string formatDate(double days, std::string_view format)
         case El::DD: out += padNumber(p.day, 2, fill); break;
         case El::DDD: out += padNumber(dayOfYear(p.year, p.month, p.day), 3, fill); break;
         case El::D: out += std::to_string(weekday(days)); break;
-        case El::DY: out += styled(std::string(kDays[weekday(days) - 1]).substr(0, 3), e.style); break;
+        case El::DY:
+            out += styled(std::string(kDays[weekday(days) - 1]).substr(0, 3), e.style);
+            break;
         case El::DAY: {
             std::string d = styled(kDays[weekday(days) - 1], e.style);
             if (fill)
@@ -285,9 +318,7 @@ std::string formatDate(double days, std::string_view format)
         case El::AM: out += styled(p.hour < 12 ? "AM" : "PM", e.style); break;
         case El::AMDOT: out += styled(p.hour < 12 ? "A.M." : "P.M.", e.style); break;
         case El::Q: out += std::to_string((p.month - 1) / 3 + 1); break;
-        case El::J:
-            out += padNumber(splitDays(days, 1000).day + kJulianDayOfEpoch, 7, fill);
-            break;
+        case El::J: out += padNumber(splitDays(days, 1000).day + kJulianDayOfEpoch, 7, fill); break;
         }
     }
     return out;
@@ -303,7 +334,8 @@ double parseDate(std::string_view text, std::string_view format, double now)
     bool pm = false, hasMeridian = false;
     std::size_t i = 0;
     auto skipBlanks = [&]() {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        while (i < text.size()
+               && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
             ++i;
     };
     auto readNumber = [&](int width) -> long long {
@@ -316,10 +348,12 @@ double parseDate(std::string_view text, std::string_view format, double now)
             ++n;
         }
         if (n == 0)
-            throw OracleError(1858, "a non-numeric character was found where a numeric was expected");
+            throw OracleError(1858,
+                              "a non-numeric character was found where a numeric was expected");
         return v;
     };
-    auto matchName = [&](const char* const* names, int count, bool allowAbbrev, bool allowFull) -> int {
+    auto matchName = [&](const char* const* names, int count, bool allowAbbrev,
+                         bool allowFull) -> int {
         skipBlanks();
         for (int k = 0; k < count; ++k) {
             if (allowFull && startsWithNoCase(text, i, names[k])) {
@@ -345,15 +379,19 @@ double parseDate(std::string_view text, std::string_view format, double now)
         case El::Space: skipBlanks(); break;
         case El::Literal: {
             const unsigned char c = static_cast<unsigned char>(text[i]);
-            const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            if (e.text.size() == 1 && !((e.text[0] >= '0' && e.text[0] <= '9') || (e.text[0] >= 'a' && e.text[0] <= 'z')
-                                        || (e.text[0] >= 'A' && e.text[0] <= 'Z'))) {
+            const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')
+                               || (c >= 'A' && c <= 'Z');
+            if (e.text.size() == 1
+                && !((e.text[0] >= '0' && e.text[0] <= '9')
+                     || (e.text[0] >= 'a' && e.text[0] <= 'z')
+                     || (e.text[0] >= 'A' && e.text[0] <= 'Z'))) {
                 // Punctuation matches any one punctuation character.
                 if (alnum)
                     throw OracleError(1861, "literal does not match format string");
                 ++i;
             } else {
-                if (!startsWithNoCase(text, i, upperText(e.text).c_str()) && text.substr(i, e.text.size()) != e.text)
+                if (!startsWithNoCase(text, i, upperText(e.text).c_str())
+                    && text.substr(i, e.text.size()) != e.text)
                     throw OracleError(1861, "literal does not match format string");
                 i += e.text.size();
             }
@@ -495,8 +533,8 @@ std::string unitOf(std::string_view unit)
         return "DD";
     if (u == "MM" || u == "MON" || u == "MONTH" || u == "RM")
         return "MM";
-    if (u == "YYYY" || u == "YYY" || u == "YY" || u == "Y" || u == "YEAR" || u == "SYYYY" || u == "SYEAR"
-        || u == "RRRR" || u == "RR")
+    if (u == "YYYY" || u == "YYY" || u == "YY" || u == "Y" || u == "YEAR" || u == "SYYYY"
+        || u == "SYEAR" || u == "RRRR" || u == "RR")
         return "YYYY";
     if (u == "HH" || u == "HH12" || u == "HH24")
         return "HH";
@@ -551,7 +589,8 @@ double roundDate(double days, std::string_view unit)
     if (u == "MM") {
         if (p.day < 16)
             return truncDate(days, "MM");
-        DateParts n{p.month == 12 ? p.year + 1 : p.year, p.month == 12 ? 1 : p.month + 1, 1, 0, 0, 0};
+        DateParts n{
+            p.month == 12 ? p.year + 1 : p.year, p.month == 12 ? 1 : p.month + 1, 1, 0, 0, 0};
         return dateDays(n);
     }
     if (u == "YYYY") {
@@ -564,7 +603,8 @@ double roundDate(double days, std::string_view unit)
         if (p.month - first < 1 || (p.month - first == 1 && p.day < 16))
             return truncDate(days, "Q");
         const int next = first + 3;
-        return dateDays(DateParts{next > 12 ? p.year + 1 : p.year, next > 12 ? 1 : next, 1, 0, 0, 0});
+        return dateDays(
+            DateParts{next > 12 ? p.year + 1 : p.year, next > 12 ? 1 : next, 1, 0, 0, 0});
     }
     // D: the nearest Sunday, halfway rounding up.
     const double start = truncDate(days, "D");
@@ -585,7 +625,8 @@ bool isNumberFormat(std::string_view format)
         if (c == ',' || c == '.' || c == '$' || c == 'D' || c == 'G' || c == 'S')
             continue;
         if ((c == 'F' && i + 1 < format.size() && (format[i + 1] == 'M' || format[i + 1] == 'm'))
-            || (c == 'M' && i + 1 < format.size() && (format[i + 1] == 'I' || format[i + 1] == 'i'))) {
+            || (c == 'M' && i + 1 < format.size()
+                && (format[i + 1] == 'I' || format[i + 1] == 'i'))) {
             ++i;
             continue;
         }
@@ -650,8 +691,8 @@ std::string formatNumber(double value, std::string_view format)
     }
     if (intDigits == "0")
         intDigits.clear();
-    const int width = int(intPart.size() + (point == std::string::npos ? 0 : 1) + fracPart.size()) + 1
-                      + (dollar ? 1 : 0);
+    const int width = int(intPart.size() + (point == std::string::npos ? 0 : 1) + fracPart.size())
+                      + 1 + (dollar ? 1 : 0);
     if (int(intDigits.size()) > intSlots)
         return std::string(std::size_t(width), '#');
     // Lay the integer digits into the slots from the right.
@@ -812,8 +853,14 @@ std::string mapText(std::string_view s, std::uint32_t (*f)(std::uint32_t))
 
 } // namespace
 
-std::string upperText(std::string_view s) { return mapText(s, toUpper); }
-std::string lowerText(std::string_view s) { return mapText(s, toLower); }
+std::string upperText(std::string_view s)
+{
+    return mapText(s, toUpper);
+}
+std::string lowerText(std::string_view s)
+{
+    return mapText(s, toLower);
+}
 
 std::size_t charCount(std::string_view s)
 {
@@ -829,7 +876,11 @@ std::size_t charCount(std::string_view s)
 bool likeMatch(std::string_view text, std::string_view pattern, std::string_view escape)
 {
     enum { Lit, One, Many };
-    struct P { int kind; std::uint32_t cp; };
+    struct P
+    {
+        int kind;
+        std::uint32_t cp;
+    };
     std::uint32_t esc = 0;
     bool hasEscape = false;
     if (!escape.empty()) {
@@ -846,10 +897,12 @@ bool likeMatch(std::string_view text, std::string_view pattern, std::string_view
         i += len;
         if (hasEscape && cp == esc) {
             if (i >= pattern.size())
-                throw OracleError(1424, "missing or illegal character following the escape character");
+                throw OracleError(1424,
+                                  "missing or illegal character following the escape character");
             std::uint32_t next = decode(pattern, i, len);
             if (next != '%' && next != '_' && next != esc)
-                throw OracleError(1424, "missing or illegal character following the escape character");
+                throw OracleError(1424,
+                                  "missing or illegal character following the escape character");
             i += len;
             pat.push_back({Lit, next});
         } else if (cp == '%') {
@@ -871,7 +924,8 @@ bool likeMatch(std::string_view text, std::string_view pattern, std::string_view
     // Greedy matching with one backtrack point per '%': linear in practice, never exponential.
     std::size_t ti = 0, pi = 0, starP = std::string::npos, starT = 0;
     while (ti < t.size()) {
-        if (pi < pat.size() && pat[pi].kind != Many && (pat[pi].kind == One || pat[pi].cp == t[ti])) {
+        if (pi < pat.size() && pat[pi].kind != Many
+            && (pat[pi].kind == One || pat[pi].cp == t[ti])) {
             ++ti;
             ++pi;
         } else if (pi < pat.size() && pat[pi].kind == Many) {

@@ -9,8 +9,7 @@ OuterJoinPlanner::OuterJoinPlanner(std::vector<std::string> sourceFroms)
       m_on(m_froms.size()),
       m_dependsOn(m_froms.size()),
       m_optional(m_froms.size(), false)
-{
-}
+{ }
 
 void OuterJoinPlanner::add(const std::string& conditionSql, const JoinRefs& refs)
 {

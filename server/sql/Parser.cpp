@@ -3,27 +3,30 @@
 #include <algorithm>
 #include <set>
 
-#include "server/sql/OracleError.h"
 #include "server/sql/Lexer.h"
+#include "server/sql/OracleError.h"
 
 namespace orbex::server::sql {
 
 bool isReservedWord(const std::string& w)
 {
     static const std::set<std::string> words = {
-        "ACCESS", "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUDIT", "BETWEEN", "BY",
-        "CHAR", "CHECK", "CLUSTER", "COLUMN", "COMMENT", "COMPRESS", "CONNECT", "CREATE",
-        "CURRENT", "DATE", "DECIMAL", "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE",
-        "EXCLUSIVE", "EXISTS", "FILE", "FLOAT", "FOR", "FROM", "GRANT", "GROUP", "HAVING",
-        "IDENTIFIED", "IMMEDIATE", "IN", "INCREMENT", "INDEX", "INITIAL", "INSERT", "INTEGER",
-        "INTERSECT", "INTO", "IS", "LEVEL", "LIKE", "LOCK", "LONG", "MAXEXTENTS", "MINUS",
-        "MLSLABEL", "MODE", "MODIFY", "NOAUDIT", "NOCOMPRESS", "NOT", "NOWAIT", "NULL", "NUMBER",
-        "OF", "OFFLINE", "ON", "ONLINE", "OPTION", "OR", "ORDER", "PCTFREE", "PRIOR",
-        "PRIVILEGES", "PUBLIC", "RAW", "RENAME", "RESOURCE", "REVOKE", "ROW", "ROWID", "ROWNUM",
-        "ROWS", "SELECT", "SESSION", "SET", "SHARE", "SIZE", "SMALLINT", "START", "SUCCESSFUL",
-        "SYNONYM", "SYSDATE", "TABLE", "THEN", "TO", "TRIGGER", "UID", "UNION", "UNIQUE",
-        "UPDATE", "USER", "VALIDATE", "VALUES", "VARCHAR", "VARCHAR2", "VIEW", "WHENEVER",
-        "WHERE", "WITH"};
+        "ACCESS",    "ADD",      "ALL",        "ALTER",      "AND",      "ANY",        "AS",
+        "ASC",       "AUDIT",    "BETWEEN",    "BY",         "CHAR",     "CHECK",      "CLUSTER",
+        "COLUMN",    "COMMENT",  "COMPRESS",   "CONNECT",    "CREATE",   "CURRENT",    "DATE",
+        "DECIMAL",   "DEFAULT",  "DELETE",     "DESC",       "DISTINCT", "DROP",       "ELSE",
+        "EXCLUSIVE", "EXISTS",   "FILE",       "FLOAT",      "FOR",      "FROM",       "GRANT",
+        "GROUP",     "HAVING",   "IDENTIFIED", "IMMEDIATE",  "IN",       "INCREMENT",  "INDEX",
+        "INITIAL",   "INSERT",   "INTEGER",    "INTERSECT",  "INTO",     "IS",         "LEVEL",
+        "LIKE",      "LOCK",     "LONG",       "MAXEXTENTS", "MINUS",    "MLSLABEL",   "MODE",
+        "MODIFY",    "NOAUDIT",  "NOCOMPRESS", "NOT",        "NOWAIT",   "NULL",       "NUMBER",
+        "OF",        "OFFLINE",  "ON",         "ONLINE",     "OPTION",   "OR",         "ORDER",
+        "PCTFREE",   "PRIOR",    "PRIVILEGES", "PUBLIC",     "RAW",      "RENAME",     "RESOURCE",
+        "REVOKE",    "ROW",      "ROWID",      "ROWNUM",     "ROWS",     "SELECT",     "SESSION",
+        "SET",       "SHARE",    "SIZE",       "SMALLINT",   "START",    "SUCCESSFUL", "SYNONYM",
+        "SYSDATE",   "TABLE",    "THEN",       "TO",         "TRIGGER",  "UID",        "UNION",
+        "UNIQUE",    "UPDATE",   "USER",       "VALIDATE",   "VALUES",   "VARCHAR",    "VARCHAR2",
+        "VIEW",      "WHENEVER", "WHERE",      "WITH"};
     return words.count(w) != 0;
 }
 
@@ -32,10 +35,9 @@ namespace {
 // Words after which an alias cannot stand although Oracle does not reserve them.
 bool endsItem(const std::string& w)
 {
-    static const std::set<std::string> words = {"JOIN", "LEFT", "RIGHT", "INNER", "FULL",
-                                                "CROSS", "NATURAL", "OUTER", "OFFSET",
-                                                "FETCH", "PIVOT", "UNPIVOT", "MODEL",
-                                                "PARTITION", "SAMPLE", "RETURNING"};
+    static const std::set<std::string> words = {
+        "JOIN",   "LEFT",  "RIGHT", "INNER",   "FULL",  "CROSS",     "NATURAL", "OUTER",
+        "OFFSET", "FETCH", "PIVOT", "UNPIVOT", "MODEL", "PARTITION", "SAMPLE",  "RETURNING"};
     return words.count(w) != 0;
 }
 
@@ -51,7 +53,7 @@ constexpr int kMaxDepth = 200;
 class Parser
 {
 public:
-    Parser(const std::string& sql) : m_sql(sql), m_tokens(tokenize(sql)) {}
+    Parser(const std::string& sql) : m_sql(sql), m_tokens(tokenize(sql)) { }
 
     Statement statement();
 
@@ -244,8 +246,9 @@ Statement Parser::statement()
             // The password is case-sensitive: take it as written.
             st.rolePassword = pw.kind == Token::Kind::QuotedIdent
                                   ? pw.text
-                                  : m_sql.substr(std::size_t(pw.pos),
-                                                 std::min(m_sql.size() - std::size_t(pw.pos), pw.text.size()));
+                                  : m_sql.substr(
+                                      std::size_t(pw.pos),
+                                      std::min(m_sql.size() - std::size_t(pw.pos), pw.text.size()));
         }
         statementEnd(false);
         return st;
@@ -264,8 +267,9 @@ Statement Parser::statement()
                 break;
             }
             if (atEnd())
-                throw OracleError(6550, "line 1, column " + std::to_string(peek().pos + 1)
-                                            + ":\nPLS-00103: Encountered the symbol \"end-of-file\"");
+                throw OracleError(6550,
+                                  "line 1, column " + std::to_string(peek().pos + 1)
+                                      + ":\nPLS-00103: Encountered the symbol \"end-of-file\"");
             BlockStep step;
             if (peek().isWord("DELETE") || peek().isWord("UPDATE") || peek().isWord("INSERT")) {
                 if (isCall)
@@ -273,7 +277,8 @@ Statement Parser::statement()
                 step.dml = dml();
             } else if (peek().isWord("NULL") && peek(1).isOp(";")) {
                 ++m_at;
-            } else if (peek().kind == Token::Kind::Ident || peek().kind == Token::Kind::QuotedIdent) {
+            } else if (peek().kind == Token::Kind::Ident
+                       || peek().kind == Token::Kind::QuotedIdent) {
                 auto call = std::make_unique<CallStep>();
                 call->pos = peek().pos;
                 call->routine = qualifiedName();
@@ -573,7 +578,8 @@ std::unique_ptr<QueryBlock> Parser::queryBlock()
                 item.expr = expr();
                 item.source = sourceBetween(start, endOfPrevious());
                 if (acceptWord("AS")) {
-                    if (peek().kind != Token::Kind::Ident && peek().kind != Token::Kind::QuotedIdent)
+                    if (peek().kind != Token::Kind::Ident
+                        && peek().kind != Token::Kind::QuotedIdent)
                         throw OracleError(923, "FROM keyword not found where expected");
                     if (peek().kind == Token::Kind::Ident && isReservedWord(peek().text))
                         throw OracleError(923, "FROM keyword not found where expected");
@@ -710,7 +716,8 @@ ExprPtr Parser::comparison()
         }
     }
     bool negated = false;
-    if (t.isWord("NOT") && (peek(1).isWord("BETWEEN") || peek(1).isWord("IN") || peek(1).isWord("LIKE"))) {
+    if (t.isWord("NOT")
+        && (peek(1).isWord("BETWEEN") || peek(1).isWord("IN") || peek(1).isWord("LIKE"))) {
         negated = true;
         ++m_at;
     }
@@ -876,8 +883,7 @@ ExprPtr Parser::primary()
         if (atEnd())
             throw OracleError(936, "missing expression");
         throw OracleError(936, "missing expression");
-    case Token::Kind::End:
-        throw OracleError(936, "missing expression");
+    case Token::Kind::End: throw OracleError(936, "missing expression");
     case Token::Kind::Ident:
         if (t.text == "NULL") {
             ++m_at;
@@ -913,8 +919,7 @@ ExprPtr Parser::primary()
             && t.text != "ROWNUM" && t.text != "UID" && t.text != "LEVEL")
             throw OracleError(936, "missing expression");
         return nameOrCall();
-    case Token::Kind::QuotedIdent:
-        return nameOrCall();
+    case Token::Kind::QuotedIdent: return nameOrCall();
     }
     throw OracleError(936, "missing expression");
 }
@@ -959,8 +964,8 @@ ExprPtr Parser::nameOrCall()
         ++m_at;
         if (parts.size() > 4)
             throw OracleError(904, "invalid identifier");
-        if (!(peek().isOp(".") && (peek(1).kind == Token::Kind::Ident
-                                   || peek(1).kind == Token::Kind::QuotedIdent)))
+        if (!(peek().isOp(".")
+              && (peek(1).kind == Token::Kind::Ident || peek(1).kind == Token::Kind::QuotedIdent)))
             break;
         ++m_at;
     }
@@ -976,8 +981,10 @@ ExprPtr Parser::nameOrCall()
         ++m_at;
         auto e = makeExpr(Expr::Kind::Call, pos);
         e->parts = std::move(parts);
-        const bool isTrim = e->parts.size() == 1 && !e->parts[0].quoted && e->parts[0].text == "TRIM";
-        if (isTrim && (peek().isWord("LEADING") || peek().isWord("TRAILING") || peek().isWord("BOTH"))) {
+        const bool isTrim = e->parts.size() == 1 && !e->parts[0].quoted
+                            && e->parts[0].text == "TRIM";
+        if (isTrim
+            && (peek().isWord("LEADING") || peek().isWord("TRAILING") || peek().isWord("BOTH"))) {
             e->kind = Expr::Kind::TrimCall;
             e->text = take().text;
             if (!peek().isWord("FROM"))

@@ -308,8 +308,8 @@ void Translator::expandStar(const SelectItem& item, const Scope& scope, std::vec
 void Translator::selectList(const QueryBlock& b, Scope& scope, std::vector<Col>& outputs,
                             std::vector<std::string>& outputSql)
 {
-    const bool lonelyStar =
-        b.items.size() == 1 && b.items[0].star && b.items[0].starQualifier.empty();
+    const bool lonelyStar = b.items.size() == 1 && b.items[0].star
+                            && b.items[0].starQualifier.empty();
     for (const SelectItem& item : b.items) {
         if (item.star) {
             if (item.starQualifier.empty() && !lonelyStar)

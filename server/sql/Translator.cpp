@@ -62,9 +62,8 @@ std::string joinParts(const std::vector<NamePart>& parts)
 
 bool quotedPartsFold(const std::vector<NamePart>& parts)
 {
-    return std::none_of(parts.begin(), parts.end(), [](const NamePart& p) {
-        return p.quoted && p.text != asciiUpper(p.text);
-    });
+    return std::none_of(parts.begin(), parts.end(),
+                        [](const NamePart& p) { return p.quoted && p.text != asciiUpper(p.text); });
 }
 
 void invalidIdentifier(const std::vector<NamePart>& parts)

@@ -17,7 +17,8 @@ public:
     virtual ~Catalog() = default;
     virtual bool hasTable(const std::string& oracleName) const = 0;
     // Columns in table order, lower case; empty when the table does not exist.
-    virtual std::vector<std::pair<std::string, ColumnType>> columns(const std::string& oracleName) const = 0;
+    virtual std::vector<std::pair<std::string, ColumnType>>
+    columns(const std::string& oracleName) const = 0;
     // The SQLite name the table is stored under.
     virtual std::string storageName(const std::string& oracleName) const = 0;
     // Routines the server offers, upper-case three- or two-part names
@@ -39,20 +40,21 @@ struct Translation
     struct Step
     {
         bool isCall = false;
-        std::string routine;      // upper case, for calls
-        std::string sqlite;       // the argument SELECT (calls; may be empty) or the DML text
+        std::string routine;            // upper case, for calls
+        std::string sqlite;             // the argument SELECT (calls; may be empty) or the DML text
         std::vector<std::string> binds; // bind name for each ?N of this step's text
     };
 
     Kind kind = Kind::Query;
-    std::string sqlite;                 // Query and Dml
-    std::vector<std::string> binds;     // bind name (upper case) for each ?1, ?2, ... of sqlite
-    std::vector<std::string> paramNames;// distinct bind names of the whole statement, first appearance order
-    std::vector<std::string> columnNames;          // Query: as Oracle names them
-    std::vector<ColumnType> columnTypes;           // Query: Unknown where not inferred
-    std::vector<Step> steps;            // Block
-    std::string rolePassword;           // SetRole: the text after IDENTIFIED BY (unquoted)
-    std::string roleName;               // SetRole
+    std::string sqlite;             // Query and Dml
+    std::vector<std::string> binds; // bind name (upper case) for each ?1, ?2, ... of sqlite
+    std::vector<std::string>
+        paramNames; // distinct bind names of the whole statement, first appearance order
+    std::vector<std::string> columnNames; // Query: as Oracle names them
+    std::vector<ColumnType> columnTypes;  // Query: Unknown where not inferred
+    std::vector<Step> steps;              // Block
+    std::string rolePassword;             // SetRole: the text after IDENTIFIED BY (unquoted)
+    std::string roleName;                 // SetRole
 };
 
 // Parses one Oracle-dialect statement and gives the SQLite statement(s) with Oracle's

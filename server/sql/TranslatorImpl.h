@@ -92,7 +92,7 @@ bool hasAggregate(const Expr* e);
 class Translator
 {
 public:
-    explicit Translator(const Catalog& catalog) : m_catalog(catalog) {}
+    explicit Translator(const Catalog& catalog) : m_catalog(catalog) { }
 
     Translation run(const Statement& st);
 

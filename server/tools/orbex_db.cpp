@@ -20,11 +20,11 @@
 #include "server/Database.h"
 #include "server/Demo.h"
 #include "server/OracleDate.h"
-#include "server/sql/Ascii.h"
-#include "server/sql/OracleError.h"
 #include "server/PrivateFile.h"
 #include "server/ScriptSplitter.h"
 #include "server/Session.h"
+#include "server/sql/Ascii.h"
+#include "server/sql/OracleError.h"
 
 using namespace orbex::server;
 
@@ -52,7 +52,7 @@ struct UsageError
 class Arguments
 {
 public:
-    Arguments(int argc, char** argv) : m_args(argv + 1, argv + argc) {}
+    Arguments(int argc, char** argv) : m_args(argv + 1, argv + argc) { }
 
     std::string command()
     {
@@ -78,7 +78,8 @@ public:
             if (k + 1 >= m_args.size())
                 throw UsageError{name + " needs a value"};
             std::string value = m_args[k + 1];
-            m_args.erase(m_args.begin() + static_cast<long>(k), m_args.begin() + static_cast<long>(k) + 2);
+            m_args.erase(m_args.begin() + static_cast<long>(k),
+                         m_args.begin() + static_cast<long>(k) + 2);
             return value;
         }
         return std::nullopt;
@@ -154,8 +155,7 @@ std::optional<std::string> cellText(const Statement& st, int column, bool csv)
     if (st.isNull(column))
         return std::nullopt;
     switch (st.columnType(column)) {
-    case ColumnType::Date:
-        return formatDateTime(st.date(column));
+    case ColumnType::Date: return formatDateTime(st.date(column));
     case ColumnType::Blob: {
         const auto bytes = st.blob(column);
         if (!csv)
@@ -168,8 +168,7 @@ std::optional<std::string> cellText(const Statement& st, int column, bool csv)
         }
         return out;
     }
-    default:
-        return std::string(st.text(column));
+    default: return std::string(st.text(column));
     }
 }
 
@@ -206,15 +205,16 @@ void printQuery(Statement& st, bool csv)
     for (int c = 0; c < columns; ++c) {
         widths[static_cast<std::size_t>(c)] = displayWidth(st.columnName(c));
         const ColumnType type = st.columnType(c);
-        right[static_cast<std::size_t>(c)] = type == ColumnType::Integer || type == ColumnType::Number;
+        right[static_cast<std::size_t>(c)] = type == ColumnType::Integer
+                                             || type == ColumnType::Number;
     }
     while (st.next()) {
         std::vector<std::optional<std::string>> row;
         for (int c = 0; c < columns; ++c) {
             row.push_back(cellText(st, c, false));
             if (row.back())
-                widths[static_cast<std::size_t>(c)] =
-                    std::max(widths[static_cast<std::size_t>(c)], displayWidth(*row.back()));
+                widths[static_cast<std::size_t>(c)] = std::max(widths[static_cast<std::size_t>(c)],
+                                                               displayWidth(*row.back()));
         }
         rows.push_back(std::move(row));
     }
@@ -290,11 +290,10 @@ int runDemo(Arguments& args)
         checkReplaceable(secretFile);
 
     const auto started = std::chrono::steady_clock::now();
-    const DemoSummary s = createDemoDatabase(file, options, [](const std::string& note) {
-        std::cerr << "orbex-db: " << note << "\n";
-    });
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now()
-                                                         - started).count();
+    const DemoSummary s = createDemoDatabase(
+        file, options, [](const std::string& note) { std::cerr << "orbex-db: " << note << "\n"; });
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (s.rolePasswordGenerated) {
         // Kept out of the terminal (and of any log that captures it): a file only its owner
         // reads, beside the database.
@@ -363,9 +362,9 @@ struct Bind
 std::vector<Bind> bindOptions(Arguments& args)
 {
     std::vector<Bind> binds;
-    for (const auto& [option, kind] : {std::pair{"--text", Bind::Kind::Text},
-                                       std::pair{"--number", Bind::Kind::Number},
-                                       std::pair{"--date", Bind::Kind::Date}}) {
+    for (const auto& [option, kind] :
+         {std::pair{"--text", Bind::Kind::Text}, std::pair{"--number", Bind::Kind::Number},
+          std::pair{"--date", Bind::Kind::Date}}) {
         while (std::optional<std::string> given = args.option(option)) {
             const std::size_t eq = given->find('=');
             if (eq == std::string::npos || eq == 0)
@@ -379,7 +378,8 @@ std::vector<Bind> bindOptions(Arguments& args)
             } else if (kind == Bind::Kind::Date) {
                 const std::optional<double> days = parseDateTime(bind.text);
                 if (!days)
-                    throw UsageError{std::string(option) + " is not a date DD/MM/YYYY: " + bind.text};
+                    throw UsageError{std::string(option)
+                                     + " is not a date DD/MM/YYYY: " + bind.text};
                 bind.value = *days;
             }
             binds.push_back(std::move(bind));
@@ -425,8 +425,8 @@ int runSql(Arguments& args)
 
     std::unique_ptr<Session> session = Session::open(file, options);
     if (company) {
-        std::unique_ptr<Statement> set =
-            session->prepare("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;");
+        std::unique_ptr<Statement> set = session->prepare(
+            "BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(:empresa); END;");
         set->bindNumber(0, *company);
         set->execute();
     }

@@ -174,10 +174,8 @@ TEST_F(DataGridTest, RowColoursComeFromTheCallback)
     });
     openAll();
     model.fetchAll();
-    EXPECT_EQ(model.data(model.index(0, 0), Qt::ForegroundRole).value<QColor>(),
-              QColor(Qt::black));
-    EXPECT_EQ(model.data(model.index(1, 2), Qt::ForegroundRole).value<QColor>(),
-              QColor(Qt::red));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    EXPECT_EQ(model.data(model.index(1, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(model.data(model.index(1, 2), Qt::BackgroundRole).isValid());
 }
 

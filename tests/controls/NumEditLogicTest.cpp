@@ -49,7 +49,7 @@ struct TextCase
 };
 
 class TextToValueTest : public ::testing::TestWithParam<TextCase>
-{};
+{ };
 
 TEST_P(TextToValueTest, ReadsDigitsFirstSeparatorAndLeadingMinus)
 {
@@ -60,20 +60,17 @@ TEST_P(TextToValueTest, ReadsDigitsFirstSeparatorAndLeadingMinus)
     EXPECT_FALSE(std::signbit(v) && v == 0) << "zero must not carry a sign: " << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, TextToValueTest,
-                         ::testing::Values(TextCase{"", true, 0}, TextCase{"12,34", true, 12.34},
-                                           TextCase{"12.34", false, 12.34},
-                                           TextCase{"12.34", true, 1234},
-                                           TextCase{"1.234,56", true, 1234.56},
-                                           TextCase{"1,234.56", false, 1234.56},
-                                           TextCase{"1,2,3", true, 1.23},
-                                           TextCase{"1-2", true, 12}, TextCase{"a1b2", true, 12},
-                                           TextCase{"-25", true, -25}, TextCase{"--5", true, -5},
-                                           TextCase{"5-", true, 5}, TextCase{" -5", true, 5},
-                                           TextCase{"-", true, 0}, TextCase{"-0", true, 0},
-                                           TextCase{"-0,00", true, 0}, TextCase{",5", true, 0.5},
-                                           TextCase{"-,5", true, -0.5},
-                                           TextCase{"１２", true, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextToValueTest,
+    ::testing::Values(TextCase{"", true, 0}, TextCase{"12,34", true, 12.34},
+                      TextCase{"12.34", false, 12.34}, TextCase{"12.34", true, 1234},
+                      TextCase{"1.234,56", true, 1234.56}, TextCase{"1,234.56", false, 1234.56},
+                      TextCase{"1,2,3", true, 1.23}, TextCase{"1-2", true, 12},
+                      TextCase{"a1b2", true, 12}, TextCase{"-25", true, -25},
+                      TextCase{"--5", true, -5}, TextCase{"5-", true, 5}, TextCase{" -5", true, 5},
+                      TextCase{"-", true, 0}, TextCase{"-0", true, 0}, TextCase{"-0,00", true, 0},
+                      TextCase{",5", true, 0.5}, TextCase{"-,5", true, -0.5},
+                      TextCase{"１２", true, 0}));
 
 TEST(TextToValue, TextEqualToTheComponentNameReadsZero)
 {
@@ -104,7 +101,7 @@ struct FormCase
 };
 
 class FormTest : public ::testing::TestWithParam<FormCase>
-{};
+{ };
 
 TEST_P(FormTest, EditAndDisplayForms)
 {
@@ -139,8 +136,8 @@ TEST(CheckRange, BoundsApplyAsSoonAsEitherIsNotZero)
         bool passes;
     };
     const Row rows[] = {
-        {11, 1, 10, false}, {0, 1, 10, false}, {10, 1, 10, true}, {1, 1, 10, true},
-        {5, 1, 0, false},   {0, 1, 0, false},  {1, 1, 0, false},  {-5, 0, 0, true},
+        {11, 1, 10, false},  {0, 1, 10, false}, {10, 1, 10, true}, {1, 1, 10, true},
+        {5, 1, 0, false},    {0, 1, 0, false},  {1, 1, 0, false},  {-5, 0, 0, true},
         {1e300, 0, 0, true}, {-1, -5, 0, true}, {1, -5, 0, false},
     };
     for (const Row& r : rows)
@@ -149,7 +146,7 @@ TEST(CheckRange, BoundsApplyAsSoonAsEitherIsNotZero)
 }
 
 class KeySequenceTest : public ::testing::TestWithParam<std::tuple<KeyCase, bool>>
-{};
+{ };
 
 TEST_P(KeySequenceTest, TextCaretValueAndBeeps)
 {
@@ -173,9 +170,9 @@ TEST_P(KeySequenceTest, TextCaretValueAndBeeps)
 INSTANTIATE_TEST_SUITE_P(Keys, KeySequenceTest,
                          ::testing::Combine(::testing::ValuesIn(keyCases()), ::testing::Bool()),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name)
-                                    + (std::get<1>(info.param) ? "_Comma" : "_Point");
-                         });
+    return std::string(std::get<0>(info.param).name)
+           + (std::get<1>(info.param) ? "_Comma" : "_Point");
+});
 
 TEST(KeyPress, RejectedKeyLeavesStateUntouched)
 {

@@ -1,6 +1,6 @@
-#include "controls/Beep.h"
 #include "controls/NumEdit.h"
 #include "NumEditCases.h"
+#include "controls/Beep.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,7 +106,7 @@ protected:
 
 class NumEditKeyTest : public NumEditWidgetTest,
                        public ::testing::WithParamInterface<std::tuple<KeyCase, bool>>
-{};
+{ };
 
 TEST_P(NumEditKeyTest, TextCaretValueAndBeeps)
 {
@@ -135,9 +135,9 @@ TEST_P(NumEditKeyTest, TextCaretValueAndBeeps)
 INSTANTIATE_TEST_SUITE_P(Keys, NumEditKeyTest,
                          ::testing::Combine(::testing::ValuesIn(keyCases()), ::testing::Bool()),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name)
-                                    + (std::get<1>(info.param) ? "_Comma" : "_Point");
-                         });
+    return std::string(std::get<0>(info.param).name)
+           + (std::get<1>(info.param) ? "_Comma" : "_Point");
+});
 
 TEST_F(NumEditWidgetTest, MinusTwentyFiveAndBackFromAnEmptyBox)
 {
@@ -231,7 +231,7 @@ struct RangeRow
 
 class NumEditRangeTest : public NumEditWidgetTest,
                          public ::testing::WithParamInterface<std::tuple<RangeRow, bool>>
-{};
+{ };
 
 TEST_P(NumEditRangeTest, LeavingChecksTheRange)
 {
@@ -250,8 +250,8 @@ TEST_P(NumEditRangeTest, LeavingChecksTheRange)
     // Typed, so the text is in the locale's own form ("10,00" or "10.00").
     m_edit->selectAll();
     QTest::keyClicks(m_edit, QString::number(r.value) + QStringLiteral(",00"));
-    EXPECT_EQ(m_edit->text(), QString::number(r.value) + (comma ? QStringLiteral(",00")
-                                                                : QStringLiteral(".00")));
+    EXPECT_EQ(m_edit->text(),
+              QString::number(r.value) + (comma ? QStringLiteral(",00") : QStringLiteral(".00")));
     QTest::keyClick(m_window.get(), Qt::Key_Tab);
 
     if (r.passes) {
@@ -270,16 +270,13 @@ TEST_P(NumEditRangeTest, LeavingChecksTheRange)
     EXPECT_EQ(m_beeps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, NumEditRangeTest,
-                         ::testing::Combine(::testing::Values(RangeRow{1, 10, 11, false},
-                                                              RangeRow{1, 10, 0, false},
-                                                              RangeRow{1, 10, 10, true},
-                                                              RangeRow{1, 10, 1, true},
-                                                              RangeRow{1, 0, 0, false},
-                                                              RangeRow{1, 0, 1, false},
-                                                              RangeRow{1, 0, 5, false},
-                                                              RangeRow{0, 0, 99, true}),
-                                            ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, NumEditRangeTest,
+    ::testing::Combine(::testing::Values(RangeRow{1, 10, 11, false}, RangeRow{1, 10, 0, false},
+                                         RangeRow{1, 10, 10, true}, RangeRow{1, 10, 1, true},
+                                         RangeRow{1, 0, 0, false}, RangeRow{1, 0, 1, false},
+                                         RangeRow{1, 0, 5, false}, RangeRow{0, 0, 99, true}),
+                       ::testing::Bool()));
 
 TEST_F(NumEditWidgetTest, OutOfRangeBeepsWhenNoHandlerIsConnected)
 {
@@ -415,10 +412,9 @@ TEST_F(NumEditWidgetTest, CharacterThatWouldNotFitIsRefused)
 
 // The painted display form sits exactly where a plain edit would draw the same text, in
 // the same colours, enabled or not and whatever the alignment.
-class NumEditPaintTest
-    : public NumEditWidgetTest,
-      public ::testing::WithParamInterface<std::tuple<Qt::AlignmentFlag, bool>>
-{};
+class NumEditPaintTest : public NumEditWidgetTest,
+                         public ::testing::WithParamInterface<std::tuple<Qt::AlignmentFlag, bool>>
+{ };
 
 TEST_P(NumEditPaintTest, DisplayFormIsPaintedLikeTheEditText)
 {

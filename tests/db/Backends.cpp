@@ -28,8 +28,7 @@ public:
                    .arg(QStringLiteral("DATE"), QStringLiteral("orbex__items"))
                    .toStdString()),
           m_session(m_db.open())
-    {
-    }
+    { }
 
     QString driver() const override { return QStringLiteral("embedded"); }
     void* otherSideHandle() override { return m_session.get(); }
@@ -45,7 +44,7 @@ public:
     }
     QString items() const override { return QStringLiteral("orbex.items"); }
     std::string storedItems() const override { return "orbex__items"; }
-    void makePrivateTable() override {}
+    void makePrivateTable() override { }
     QString privateTable(const char* sql) const override
     {
         return QString::fromUtf8(sql).arg(QStringLiteral("orbex.orbex_session"));
@@ -113,8 +112,8 @@ public:
         SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
         SQLCHAR connect[] = "DSN=orbex_test;";
-        const SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, connect, SQL_NTS, nullptr, 0,
-                                              nullptr, SQL_DRIVER_NOPROMPT);
+        const SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, connect, SQL_NTS, nullptr, 0, nullptr,
+                                              SQL_DRIVER_NOPROMPT);
         if (!SQL_SUCCEEDED(rc))
             throw std::runtime_error("the test cannot connect through ODBC: "
                                      + diag(SQL_HANDLE_DBC, m_dbc));
@@ -137,8 +136,9 @@ public:
         SQLHSTMT stmt = nullptr;
         SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
         const SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS);
-        const std::string message =
-            SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA ? "" : diag(SQL_HANDLE_STMT, stmt);
+        const std::string message = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA
+                                        ? ""
+                                        : diag(SQL_HANDLE_STMT, stmt);
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         if (!message.empty())
             throw std::runtime_error(message);

@@ -14,7 +14,8 @@ struct Case
     const char* display;
 };
 
-class DateTimeCases : public ::testing::TestWithParam<Case> {};
+class DateTimeCases : public ::testing::TestWithParam<Case>
+{ };
 
 TEST_P(DateTimeCases, ConvertsBothWaysExactly)
 {
@@ -48,8 +49,7 @@ TEST(DateTime, MillisecondsSurviveTheRoundTrip)
 
 TEST(DateTime, AValueRoundingUpToMidnightMovesToTheNextDay)
 {
-    EXPECT_EQ(datetime::toQDateTime(45352.9999999999),
-              QDateTime(QDate(2024, 3, 2), QTime(0, 0)));
+    EXPECT_EQ(datetime::toQDateTime(45352.9999999999), QDateTime(QDate(2024, 3, 2), QTime(0, 0)));
     EXPECT_EQ(datetime::toDate(45352.75), QDate(2024, 3, 1));
     EXPECT_DOUBLE_EQ(datetime::fromDate(QDate(2024, 3, 1)), 45352);
 }

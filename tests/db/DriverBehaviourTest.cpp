@@ -152,8 +152,8 @@ TEST_P(DriverBehaviour, AdoptedHandleWorksInTheOtherSidesSessionAndSurvivesBeing
         EXPECT_FALSE(q.isActive());
         EXPECT_FALSE(database->isConnected());
         EXPECT_EQ(database->handle(), nullptr);
-        EXPECT_EQ(backend->otherSideValue(backend->storedPrivateTable(
-                      "select n_value from %1 where name = 'mark'")),
+        EXPECT_EQ(backend->otherSideValue(
+                      backend->storedPrivateTable("select n_value from %1 where name = 'mark'")),
                   "42")
             << "round " << round;
     }
@@ -345,8 +345,8 @@ TEST_P(DriverBehaviour, LocalEditsStayInTheQueryAndNeverReachTheDatabase)
     }
     auto fresh = openItems();
     EXPECT_EQ(fresh->field(2).asString(), QStringLiteral("Ação & cia"));
-    const std::string stored =
-        backend->otherSideValue(onStoredItems(*backend, "select amount from items where id = 1"));
+    const std::string stored = backend->otherSideValue(
+        onStoredItems(*backend, "select amount from items where id = 1"));
     EXPECT_EQ(stored.substr(0, 4), "10.5");
 }
 
@@ -411,8 +411,7 @@ TEST_P(DriverBehaviour, DisplayTextFollowsTheUsersLocaleWithoutGrouping)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     Query q;
     q.setDatabaseName(QStringLiteral("Data_Base"));
-    q.setSql(
-        {onItems("select amount * 100000 + 0.25 as big, amount from items where id = 1")});
+    q.setSql({onItems("select amount * 100000 + 0.25 as big, amount from items where id = 1")});
     q.open();
     ASSERT_EQ(q.field(0).dataType(), FieldType::Float);
     EXPECT_EQ(q.field(0).displayText(), QStringLiteral("1050000,25"));
@@ -455,7 +454,13 @@ TEST(OdbcDriver, EveryColumnTypeOfTheDriverMapsToAFieldType)
     q.setSql({QStringLiteral("select * from kinds")});
     q.open();
 
-    struct Expected { const char* name; FieldType type; QVariant value; const char* display; };
+    struct Expected
+    {
+        const char* name;
+        FieldType type;
+        QVariant value;
+        const char* display;
+    };
     const Expected expected[] = {
         {"i", FieldType::Integer, 7, "7"},
         {"b", FieldType::LargeInt, qlonglong(9000000000LL), "9000000000"},
@@ -510,7 +515,8 @@ TEST(OdbcDriver, AHandleWithoutAConnectionIsRefused)
 
 // What a handed-over handle is decides how it is adopted, whatever driver the connection
 // names for a session of its own: a live embedded session, an ODBC connection, or nothing.
-class HandleKind : public ::testing::TestWithParam<const char*> {};
+class HandleKind : public ::testing::TestWithParam<const char*>
+{ };
 
 TEST_P(HandleKind, EachDriverSettingAdoptsWhatTheHandleIs)
 {
@@ -557,18 +563,18 @@ TEST_P(HandleKind, WhatIsNeitherASessionNorAnOdbcConnectionIsRefusedUntouched)
         EXPECT_FALSE(db.isConnected());
         EXPECT_EQ(db.handle(), nullptr);
     }
-    EXPECT_TRUE(std::all_of(zeros.begin(), zeros.end(),
-                            [](std::byte b) { return b == std::byte{0}; }));
+    EXPECT_TRUE(
+        std::all_of(zeros.begin(), zeros.end(), [](std::byte b) { return b == std::byte{0}; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, HandleKind, ::testing::Values("embedded", "odbc"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+    return std::string(info.param);
+});
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DriverBehaviour, ::testing::Values("embedded", "odbc"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+    return std::string(info.param);
+});
 
 } // namespace

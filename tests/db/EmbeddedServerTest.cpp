@@ -49,10 +49,10 @@ protected:
 TEST_F(EmbeddedServer, BindsAndReadsEveryTypeInTheAdoptedSession)
 {
     database.setHandle(host.get());
-    Query& insert =
-        query({QStringLiteral("insert into orbex_pcp.pre_etiqueta"),
-               QStringLiteral(" (id_pre_etiqueta, data_criacao, peso_liquido, usuario_criacao)"),
-               QStringLiteral(" values (:id, :data, :peso, :usuario)")});
+    Query& insert = query(
+        {QStringLiteral("insert into orbex_pcp.pre_etiqueta"),
+         QStringLiteral(" (id_pre_etiqueta, data_criacao, peso_liquido, usuario_criacao)"),
+         QStringLiteral(" values (:id, :data, :peso, :usuario)")});
     insert.paramByName(QStringLiteral("ID")).setAsFloat(1);
     insert.paramByName(QStringLiteral("Data")).setAsDate(at(2024, 3, 1, 23, 59, 59));
     insert.paramByName(QStringLiteral("peso")).setAsFloat(12.345);

@@ -13,7 +13,7 @@ namespace orbex::test {
 class RecordingSession : public server::Session
 {
 public:
-    explicit RecordingSession(server::Session& inner) : m_inner(inner) {}
+    explicit RecordingSession(server::Session& inner) : m_inner(inner) { }
 
     std::vector<std::string> statements;
 
@@ -44,8 +44,7 @@ class OwningRecordingSession : public RecordingSession
 public:
     explicit OwningRecordingSession(std::unique_ptr<server::Session> inner)
         : RecordingSession(*inner), m_owned(std::move(inner))
-    {
-    }
+    { }
 
 private:
     std::unique_ptr<server::Session> m_owned;

@@ -15,7 +15,8 @@ struct Case
     const char* positional;
 };
 
-class SqlParamsCases : public ::testing::TestWithParam<Case> {};
+class SqlParamsCases : public ::testing::TestWithParam<Case>
+{ };
 
 TEST_P(SqlParamsCases, FindsTheBindsOutsideQuotesAndComments)
 {

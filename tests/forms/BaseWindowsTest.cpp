@@ -24,8 +24,7 @@ namespace {
 
 // A window as a derived module window would be: a few fields, a memo and a data grid,
 // and an exit button with behaviour of its own.
-template <typename Base>
-class JanelaTeste : public Base
+template <typename Base> class JanelaTeste : public Base
 {
 public:
     JanelaTeste()

@@ -52,10 +52,7 @@ TEST(OrdenarPorCampo, RewritesTheLinesAfterTheOrderByMarker)
          {"SELECT 1 \"A\"\"B\" FROM DUAL"},
          "A\"B",
          {"SELECT 1 \"A\"\"B\" FROM DUAL", where, order, "ORDER BY \"A\"\"B\""}},
-        {"an empty statement",
-         {},
-         "X",
-         {where, order, "ORDER BY \"X\""}},
+        {"an empty statement", {}, "X", {where, order, "ORDER BY \"X\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,8 +72,8 @@ struct FakeQuery
     void setSql(const QStringList& l) { lines = l; }
     void open()
     {
-        cursorWasBusy = QApplication::overrideCursor() &&
-                        QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        cursorWasBusy = QApplication::overrideCursor()
+                        && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         ++opens;
         if (failOpen)
             throw db::DatabaseError(QStringLiteral("ORA-00904: \"X\": invalid identifier"));
@@ -110,8 +107,7 @@ TEST_F(CliqueTituloTest, TwoClicksInARowReplaceOnlyTheSortLines)
 TEST_F(CliqueTituloTest, AFailingOpenReachesTheErrorHandlingWithCursorRestored)
 {
     QStringList errors;
-    ui::setErrorHandler(
-        [&](QObject*, const std::exception& e) { errors << ui::errorMessage(e); });
+    ui::setErrorHandler([&](QObject*, const std::exception& e) { errors << ui::errorMessage(e); });
 
     // A grid whose title click re-sorts its query, wired as a derived window does.
     QTableView grid(&w);

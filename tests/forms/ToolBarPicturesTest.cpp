@@ -16,11 +16,11 @@ using namespace orbex::forms;
 namespace {
 
 const ToolPicture kPictures[] = {
-    ToolPicture::Exit,      ToolPicture::Print,     ToolPicture::Preview,
-    ToolPicture::Export,    ToolPicture::Send,      ToolPicture::Find,
-    ToolPicture::Details,   ToolPicture::Chart,     ToolPicture::Ok,
-    ToolPicture::Cancel,    ToolPicture::Folder,    ToolPicture::FirstPage,
-    ToolPicture::PriorPage, ToolPicture::NextPage,  ToolPicture::LastPage,
+    ToolPicture::Exit,      ToolPicture::Print,      ToolPicture::Preview,
+    ToolPicture::Export,    ToolPicture::Send,       ToolPicture::Find,
+    ToolPicture::Details,   ToolPicture::Chart,      ToolPicture::Ok,
+    ToolPicture::Cancel,    ToolPicture::Folder,     ToolPicture::FirstPage,
+    ToolPicture::PriorPage, ToolPicture::NextPage,   ToolPicture::LastPage,
     ToolPicture::SelectAll, ToolPicture::SelectNone, ToolPicture::InvertSelection,
 };
 
@@ -32,8 +32,9 @@ int inkedPixels(const QImage& image, const QRect& region)
     for (int y = region.top(); y <= region.bottom(); ++y) {
         for (int x = region.left(); x <= region.right(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
-                    std::abs(qBlue(p) - qBlue(background)) > 90)
+            if (std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background))
+                    + std::abs(qBlue(p) - qBlue(background))
+                > 90)
                 ++inked;
         }
     }

@@ -15,7 +15,13 @@ TEST(HostOptions, CommandLineOverSettings)
     defaults.database = "settings.orbex";
     defaults.language = 2;
 
-    struct Case { QStringList args; QString database, odbc, user; int language; QString error; };
+    struct Case
+    {
+        QStringList args;
+        QString database, odbc, user;
+        int language;
+        QString error;
+    };
     const Case cases[] = {
         {{}, "settings.orbex", "", "", 2, ""},
         {{"--db", "plant.orbex", "--user", "ana"}, "plant.orbex", "", "ana", 2, ""},
@@ -110,8 +116,8 @@ TEST(HostOptions, ASettingsFileWithAPasswordOthersMayReadIsRefused)
         {"password, group reads", "database=\"DSN=orbex;PWD=tiger\"\n", owner | QFile::ReadGroup,
          true},
         {"password, owner only", "database=\"DSN=orbex;PWD=tiger\"\n", owner, false},
-        {"no password, others read", "database=\"DSN=orbex;UID=scott\"\n",
-         owner | QFile::ReadOther, false},
+        {"no password, others read", "database=\"DSN=orbex;UID=scott\"\n", owner | QFile::ReadOther,
+         false},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -20,7 +20,7 @@ struct HostRun
 };
 
 HostRun runHost(const QString& program, const QStringList& arguments, const TempDir& home,
-            const QString& platform, bool display = true)
+                const QString& platform, bool display = true)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -67,8 +67,8 @@ void expectNotBlank(const QString& file, int minWidth, int minHeight)
 TEST(OrbexHost, FirstRunCreatesTheDemoAndOpensR210Offscreen)
 {
     TempDir home;
-    const HostRun run =
-        runHost(ORBEX_HOST, {"--screenshot", home.path("shots")}, home, "offscreen");
+    const HostRun run = runHost(ORBEX_HOST, {"--screenshot", home.path("shots")}, home,
+                                "offscreen");
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(QFile::exists(home.path("data/Orbex/orbex-host/demo.orbex")));
     expectNotBlank(home.path("shots/host.png"), 300, 200);
@@ -80,9 +80,9 @@ TEST(OrbexHost, RealWindowsUnderXvfb)
     if (QStandardPaths::findExecutable("xvfb-run").isEmpty())
         GTEST_SKIP() << "xvfb-run is not installed";
     TempDir home;
-    const HostRun run = runHost("xvfb-run", {"-a", ORBEX_HOST, "--language", "3", "--screenshot",
-                                         home.path("shots")},
-                            home, "xcb");
+    const HostRun run = runHost(
+        "xvfb-run", {"-a", ORBEX_HOST, "--language", "3", "--screenshot", home.path("shots")}, home,
+        "xcb");
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     expectNotBlank(home.path("shots/host.png"), 300, 200);
     expectNotBlank(home.path("shots/r210.png"), 300, 150);

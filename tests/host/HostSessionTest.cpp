@@ -38,9 +38,8 @@ TEST(HostSession, LoginRowsAndHandoverAsTheErpDoes)
     ASSERT_TRUE(module.load(ORBEX_MODULE_FILE)) << module.errorString().toStdString();
     session->writeSessionRows(sessionRows(session->serverName(), session->userName(), 2, 3));
     module.dbSync(session->handle());
-    EXPECT_EQ(params(module.state()),
-              (QStringList{"SERVER NAME=" + file, "USER NAME=ana", "DEFAULT COMPANY=2",
-                           "LANGUAGE=3"}));
+    EXPECT_EQ(params(module.state()), (QStringList{"SERVER NAME=" + file, "USER NAME=ana",
+                                                   "DEFAULT COMPANY=2", "LANGUAGE=3"}));
     EXPECT_TRUE(module.state().contains("\nlanguage=3\n"));
 
     // Handing the session over again with another language.

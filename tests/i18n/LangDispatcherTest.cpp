@@ -25,8 +25,7 @@ TEST(LangDispatcher, StartsInPortugueseWithThreeLanguages)
     EXPECT_EQ(dispatcher.objectName(), QStringLiteral("siLangDispatcher_Main"));
     EXPECT_EQ(dispatcher.activeLanguage(), 1);
     EXPECT_EQ(dispatcher.languageCount(), 3);
-    EXPECT_EQ(dispatcher.languageNames(),
-              QStringList({"Portuguese", "Spanish", "English"}));
+    EXPECT_EQ(dispatcher.languageNames(), QStringList({"Portuguese", "Spanish", "English"}));
     EXPECT_EQ(dispatcher.currentLanguageName(), QStringLiteral("Portuguese"));
 }
 
@@ -141,9 +140,10 @@ TEST(LangDispatcher, RealMessageBoxTakesItsButtonsFromTheActiveLanguage)
 {
     LangDispatcher dispatcher;
     dispatcher.setActiveLanguage(2);
-    auto box = ui::QtUiServices::buildMessageBox(
-        QStringLiteral("Deseja visualizar a planilha?"), QStringLiteral(".:: Processo Concluído ::."),
-        ui::MessageIcon::Question, StandardButton::Yes | StandardButton::Cancel);
+    auto box = ui::QtUiServices::buildMessageBox(QStringLiteral("Deseja visualizar a planilha?"),
+                                                 QStringLiteral(".:: Processo Concluído ::."),
+                                                 ui::MessageIcon::Question,
+                                                 StandardButton::Yes | StandardButton::Cancel);
     QStringList texts;
     for (QAbstractButton* b : box->buttons())
         texts << b->text();

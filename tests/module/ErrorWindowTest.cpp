@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QHeaderView>
 #include <QFile>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -24,10 +24,10 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "controls/grid/DataGrid.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "forms/C_Form5.h"
-#include "controls/grid/DataGrid.h"
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "module/ModuleApplication.h"
 #include "module/U_Erro.h"
@@ -90,8 +90,7 @@ public:
         B_Executa = new QPushButton(QStringLiteral("Executa"), clientArea());
         B_Executa->setObjectName(QStringLiteral("B_Executa"));
         layout->addWidget(B_Executa);
-        connect(B_Executa, &QPushButton::clicked, this,
-                ui::guarded(B_Executa, [this] { acao(); }));
+        connect(B_Executa, &QPushButton::clicked, this, ui::guarded(B_Executa, [this] { acao(); }));
         resize(300, 120);
     }
 
@@ -407,9 +406,8 @@ TEST_F(ErrorWindow, MarkerInTheMiddleOpensTheListAndEmptiesTheTableAfterwards)
     const ListaVista& lista = usuario.listas[0];
     EXPECT_EQ(lista.caption, "Inconsistências Contábeis");
     EXPECT_EQ(lista.linhas, 2);
-    EXPECT_EQ(lista.primeiraLinha,
-              (QStringList{"1", "05/03/2024", "11", "NF Entrada", "DOC-77",
-                           "Conta contábil não cadastrada"}));
+    EXPECT_EQ(lista.primeiraLinha, (QStringList{"1", "05/03/2024", "11", "NF Entrada", "DOC-77",
+                                                "Conta contábil não cadastrada"}));
     EXPECT_EQ(lista.rodape, "Total:2");
     EXPECT_EQ(lista.larguras.mid(0, 5), (QList<int>{76, 74, 69, 126, 146}));
     EXPECT_EQ(usuario.erros.size(), 1u) << "no error window for the accounting failure";

@@ -89,8 +89,8 @@ std::vector<ModalSeen> answerModals(const std::function<void()>& action)
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
-        ModalSeen entry{QString::fromLatin1(modal->metaObject()->className()),
-                        modal->windowTitle(), QString()};
+        ModalSeen entry{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(),
+                        QString()};
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             entry.text = box->text();
             seen.push_back(entry);

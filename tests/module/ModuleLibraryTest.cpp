@@ -13,9 +13,9 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlite3.h>
 
 #include "tests/module/ModuleFixture.h"
 
@@ -30,17 +30,18 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-const QStringList kSharedObjects = {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
-                                    "F_PesquisaGlobal5Report", "F_Erro", "DataModule_Library"};
+const QStringList kSharedObjects = {
+    "F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report",
+    "F_Erro",           "DataModule_Library"};
 
-const QString kClockWarning =
-    QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+const QString kClockWarning = QStringLiteral(
+    "Data/hora do servidor é muito diferente do computador local.");
 
 QString className(const QString& reference)
 {
     return reference == u"DataModule_Library" ? QStringLiteral("TDataModule_Library")
-                                              : QStringLiteral("T") + reference.section('_', 0, 0) +
-                                                    '_' + reference.section('_', 1);
+                                              : QStringLiteral("T") + reference.section('_', 0, 0)
+                                                    + '_' + reference.section('_', 1);
 }
 
 const QString kNotASession = QStringLiteral(
@@ -80,8 +81,8 @@ public:
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
         SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
-        QByteArray connect = "DRIVER={SQLite3 Orbex};Database=" +
-                             m_dir.filePath("host.db").toUtf8() + ";";
+        QByteArray connect = "DRIVER={SQLite3 Orbex};Database=" + m_dir.filePath("host.db").toUtf8()
+                             + ";";
         if (!SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr,
                                             reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
                                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
@@ -178,7 +179,8 @@ struct RowCase
     int language;
 };
 
-class SessionRows : public ::testing::TestWithParam<RowCase> {};
+class SessionRows : public ::testing::TestWithParam<RowCase>
+{ };
 
 TEST_P(SessionRows, GiveTheseParametersAndLanguage)
 {
@@ -203,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"NoLanguageRow", {{"*BDE*USER NAME", "ana", 1}}, {"USER NAME=ana"}, 1},
         RowCase{"DuplicateNamesKept",
                 {{"*BDE*LANGUAGE", "3", 1}, {"*BDE*LANGUAGE", "2", 2}},
-                {"LANGUAGE=3", "LANGUAGE=2"}, 3},
+                {"LANGUAGE=3", "LANGUAGE=2"},
+                3},
         RowCase{"PrefixIsCaseSensitive", {{"*bde*X", "1", 1}, {"*BDE*Y", "2", 2}}, {"Y=2"}, 1},
         RowCase{"NoRows", {}, {}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -327,7 +330,8 @@ struct ClockCase
     bool opens;
 };
 
-class ClockCheck : public ::testing::TestWithParam<ClockCase> {};
+class ClockCheck : public ::testing::TestWithParam<ClockCase>
+{ };
 
 TEST_P(ClockCheck, OpensOrWarns)
 {

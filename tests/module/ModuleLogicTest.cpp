@@ -7,13 +7,17 @@ using namespace orbex::module;
 
 TEST(NomeParametro, RemovesEveryPrefixCaseSensitively)
 {
-    const struct { const char* row; const char* name; } cases[] = {
+    const struct
+    {
+        const char* row;
+        const char* name;
+    } cases[] = {
         {"*BDE*SERVER NAME", "SERVER NAME"},
-        {"*BDE*A*BDE*B", "AB"},          // not only the leading one
+        {"*BDE*A*BDE*B", "AB"}, // not only the leading one
         {"*BDE*", ""},
-        {"*BDE*X*bde*", "X*bde*"},       // lower case is not the prefix
+        {"*BDE*X*bde*", "X*bde*"}, // lower case is not the prefix
         {"*BDE**BDE*LANGUAGE", "LANGUAGE"},
-        {"*BD*BDE*E*", "*BDE*"},         // one pass: what removal leaves behind stays
+        {"*BD*BDE*E*", "*BDE*"}, // one pass: what removal leaves behind stays
     };
     for (const auto& c : cases)
         EXPECT_EQ(nomeParametro(QString::fromUtf8(c.row)), QString::fromUtf8(c.name)) << c.row;
@@ -21,10 +25,15 @@ TEST(NomeParametro, RemovesEveryPrefixCaseSensitively)
 
 TEST(NumeroIdioma, WholeNumbersOrOne)
 {
-    const struct { const char* value; bool present; int number; } cases[] = {
-        {"3", true, 3}, {"2", true, 2}, {"1", true, 1}, {" 2 ", true, 2},
-        {"", true, 1}, {"ingles", true, 1}, {"2.0", true, 1}, {"2,5", true, 1},
-        {"7", true, 7}, {"-1", true, -1}, {"3", false, 1},
+    const struct
+    {
+        const char* value;
+        bool present;
+        int number;
+    } cases[] = {
+        {"3", true, 3}, {"2", true, 2},      {"1", true, 1},   {" 2 ", true, 2},
+        {"", true, 1},  {"ingles", true, 1}, {"2.0", true, 1}, {"2,5", true, 1},
+        {"7", true, 7}, {"-1", true, -1},    {"3", false, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(numeroIdioma(QString::fromUtf8(c.value), c.present), c.number) << c.value;
@@ -35,7 +44,12 @@ TEST(RelogioMuitoDiferente, ThreeHoursEitherWayStillPasses)
     // Clocks read to the second, as the server and the module read them: seconds / 86400.
     const qint64 now = qint64(46000) * 86400 + 12 * 3600 + 34 * 60 + 56;
     auto at = [](qint64 seconds) { return double(seconds) / 86400.0; };
-    const struct { const char* name; qint64 offset; bool differs; } cases[] = {
+    const struct
+    {
+        const char* name;
+        qint64 offset;
+        bool differs;
+    } cases[] = {
         {"same", 0, false},
         {"exactly 3 h ahead", 3 * 3600, false},
         {"exactly 3 h behind", -3 * 3600, false},

@@ -11,8 +11,8 @@
 #include "db/DatabaseError.h"
 #include "db/EmbeddedDriver.h"
 #include "db/Query.h"
-#include "module/core/U_Datamodule_Library.h"
 #include "module/core/CoreStatements.h"
+#include "module/core/U_Datamodule_Library.h"
 #include "module/core/U_Servidor.h"
 #include "server/Database.h"
 #include "server/OracleError.h"
@@ -62,11 +62,11 @@ protected:
 
         m_previousOpener = db::setEmbeddedSessionOpener(
             [this](const std::string& file, const server::SessionOptions& options) {
-                auto own = std::make_unique<OwningRecordingSession>(openSession(options));
-                own->statements.clear();
-                ownSession = own.get();
-                return std::unique_ptr<server::Session>(std::move(own));
-            });
+            auto own = std::make_unique<OwningRecordingSession>(openSession(options));
+            own->statements.clear();
+            ownSession = own.get();
+            return std::unique_ptr<server::Session>(std::move(own));
+        });
     }
 
     void TearDown() override
@@ -118,9 +118,16 @@ protected:
 
 TEST_F(ModuleCore, SelfOpenedConnectionEnablesRoleNlsAndTheDefaultCompany)
 {
-    struct Case { const char* line; double company; };
-    const Case cases[] = {{"DEFAULT COMPANY=3", 3}, {nullptr, 1}, {"DEFAULT COMPANY=abc", 1},
-                          {"DEFAULT COMPANY=", 1}, {"DEFAULT COMPANY= 2 ", 2}};
+    struct Case
+    {
+        const char* line;
+        double company;
+    };
+    const Case cases[] = {{"DEFAULT COMPANY=3", 3},
+                          {nullptr, 1},
+                          {"DEFAULT COMPANY=abc", 1},
+                          {"DEFAULT COMPANY=", 1},
+                          {"DEFAULT COMPANY= 2 ", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line ? c.line : "(no DEFAULT COMPANY)");
         dataModule = std::make_unique<TDataModule_Library>(settings());
@@ -236,9 +243,9 @@ TEST_F(ModuleCore, BuscaCampoSendsOneLineWithoutConditionAndTwoWithIt)
 TEST_F(ModuleCore, BuscaCampoTellsANullColumnFromAMissingRowAndBindsTheKeyAsText)
 {
     adoptHost();
-    const QVariant nullColumn =
-        BuscaCampo(QStringLiteral("ORBEX_FIS.EMPRESA"), QStringLiteral("NOME_FANTASIA"),
-                   QStringLiteral("CODIGO_EMPRESA"), QString(), QVariant(2));
+    const QVariant nullColumn = BuscaCampo(
+        QStringLiteral("ORBEX_FIS.EMPRESA"), QStringLiteral("NOME_FANTASIA"),
+        QStringLiteral("CODIGO_EMPRESA"), QString(), QVariant(2));
     EXPECT_FALSE(nullColumn.isValid());
     // A key that looks like SQL stays a value.
     const QVariant injected = BuscaCampo(
@@ -275,7 +282,11 @@ TEST_F(ModuleCore, DataHoraServidorKeepsTheTimeOfDay)
 TEST_F(ModuleCore, LogotipoEmpresaGivesThePictureOrNothingAndNeverRaises)
 {
     adoptHost();
-    struct Case { double company; bool picture; };
+    struct Case
+    {
+        double company;
+        bool picture;
+    };
     for (const Case c : {Case{1, true}, Case{2, false}, Case{3, false}, Case{42, false}}) {
         dataModule->SetEmpresa(c.company);
         std::unique_ptr<QImage> logo;
@@ -356,8 +367,8 @@ TEST(ModuleSettings, EnvironmentOverridesTheFile)
     EXPECT_EQ(overridden.userName, QStringLiteral("do_arquivo"));
     EXPECT_EQ(overridden.rolePassword.reveal(), QStringLiteral("r2"));
 
-    const ModuleSettings nothing =
-        ModuleSettings::load(dir.filePath(QStringLiteral("absent.ini")), none);
+    const ModuleSettings nothing = ModuleSettings::load(dir.filePath(QStringLiteral("absent.ini")),
+                                                        none);
     EXPECT_EQ(nothing.driver, QStringLiteral("embedded"));
     EXPECT_TRUE(nothing.serverName.isEmpty());
     EXPECT_FALSE(nothing.rolePassword.isSet());
@@ -399,8 +410,8 @@ TEST(ModuleSettings, AFileHoldingAPasswordThatOthersMayReadIsRefused)
         {"others read", withPassword, owner | QFile::ReadOther, true},
         {"group reads", withPassword, owner | QFile::ReadGroup, true},
         {"owner only", withPassword, owner, false},
-        {"no password, others read",
-         "[database]\nserver_name=/dados/orbex.db\n", owner | QFile::ReadOther, false},
+        {"no password, others read", "[database]\nserver_name=/dados/orbex.db\n",
+         owner | QFile::ReadOther, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

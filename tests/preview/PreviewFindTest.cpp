@@ -56,9 +56,8 @@ protected:
                                    report::reportFont(QStringLiteral("Arial"), 10));
         m_report.detail().addField(QRectF(40, 0, 100, 8), QStringLiteral("texto"),
                                    report::reportFont(QStringLiteral("Arial"), 10));
-        ui::setErrorHandler([this](QObject*, const std::exception& e) {
-            m_errors << ui::errorMessage(e);
-        });
+        ui::setErrorHandler(
+            [this](QObject*, const std::exception& e) { m_errors << ui::errorMessage(e); });
         m_savedBeep = controls::setBeepHook([] {});
     }
 
@@ -107,8 +106,7 @@ protected:
         m_window = nullptr;
     }
 
-    template <typename T>
-    T* child(const char* name) const
+    template <typename T> T* child(const char* name) const
     {
         T* w = m_window->findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
@@ -193,7 +191,7 @@ TEST_F(PreviewFindTest, EnterAndF3GoToTheNextHitShiftF3ToThePreviousWrappingAtTh
             {"searchText", Qt::Key_Return, Qt::NoModifier, 1, 2},
             {"searchText", Qt::Key_F3, Qt::NoModifier, 2, 3},
             {"NumEdit1", Qt::Key_F3, Qt::NoModifier, 3, 5},
-            {"pageView", Qt::Key_F3, Qt::NoModifier, 0, 1},   // wraps to the first
+            {"pageView", Qt::Key_F3, Qt::NoModifier, 0, 1},    // wraps to the first
             {"pageView", Qt::Key_F3, Qt::ShiftModifier, 3, 5}, // and back to the last
             {"NumEdit1", Qt::Key_F3, Qt::ShiftModifier, 2, 3},
             {"AdrockComboBox1", Qt::Key_F3, Qt::ShiftModifier, 1, 2},
@@ -314,24 +312,24 @@ TEST_F(PreviewLongFindTest, AHitOnAPageNotLaidOutYetIsFoundAsThePagesCome)
     bool searchedBeforeLastPage = false;
     runFromFirstPage(
         [&](TF_Preview&) {
-            ASSERT_TRUE(m_report.isGenerating());
-            QObject::connect(viewer(), &Viewer::statusChanged, m_window, [&] {
-                if (viewer()->isSearching())
-                    searchStatuses << status();
-            });
-            search(QStringLiteral("fim do"));
-            searchedBeforeLastPage = viewer()->isSearching() && viewer()->searchHitCount() == 0;
+        ASSERT_TRUE(m_report.isGenerating());
+        QObject::connect(viewer(), &Viewer::statusChanged, m_window, [&] {
+            if (viewer()->isSearching())
+                searchStatuses << status();
+        });
+        search(QStringLiteral("fim do"));
+        searchedBeforeLastPage = viewer()->isSearching() && viewer()->searchHitCount() == 0;
         },
         [&](TF_Preview&) {
-            const int last = viewer()->pageCount();
-            EXPECT_GT(last, 200);
-            EXPECT_EQ(viewer()->searchHitCount(), 1);
-            EXPECT_EQ(viewer()->currentSearchHit(), 0);
-            EXPECT_EQ(viewer()->absolutePageNo(), last);
-            EXPECT_EQ(pageField()->value(), last);
-            EXPECT_EQ(hitListPages(), QList<int>({last}));
-            EXPECT_EQ(status(), QStringLiteral("Página %1 de %1").arg(last));
-        });
+        const int last = viewer()->pageCount();
+        EXPECT_GT(last, 200);
+        EXPECT_EQ(viewer()->searchHitCount(), 1);
+        EXPECT_EQ(viewer()->currentSearchHit(), 0);
+        EXPECT_EQ(viewer()->absolutePageNo(), last);
+        EXPECT_EQ(pageField()->value(), last);
+        EXPECT_EQ(hitListPages(), QList<int>({last}));
+        EXPECT_EQ(status(), QStringLiteral("Página %1 de %1").arg(last));
+    });
     EXPECT_TRUE(searchedBeforeLastPage);
     // The status line told how far the search had come (a few times a second).
     ASSERT_GE(searchStatuses.size(), 1);
@@ -345,48 +343,47 @@ TEST_F(PreviewLongFindTest, ASearchCanBeStoppedWhileThePagesAreMade)
     for (const char* how : {"searchCancel", "Esc"}) {
         runFromFirstPage(
             [&](TF_Preview&) {
-                search(QStringLiteral("nao existe"));
-                ASSERT_TRUE(viewer()->isSearching());
-                if (QLatin1String(how) == QLatin1String("Esc"))
-                    key(Qt::Key_Escape);
-                else
-                    QTest::mouseClick(child<QToolButton>(how), Qt::LeftButton);
-                EXPECT_FALSE(viewer()->isSearching()) << how;
-                EXPECT_TRUE(m_report.isGenerating()) << "the pages go on being made";
-                EXPECT_TRUE(child<QLabel>("searchResult")
-                                ->text()
-                                .startsWith(QStringLiteral("Busca interrompida")))
-                    << how;
-                EXPECT_FALSE(status().startsWith(QStringLiteral("Localizando"))) << how;
+            search(QStringLiteral("nao existe"));
+            ASSERT_TRUE(viewer()->isSearching());
+            if (QLatin1String(how) == QLatin1String("Esc"))
+                key(Qt::Key_Escape);
+            else
+                QTest::mouseClick(child<QToolButton>(how), Qt::LeftButton);
+            EXPECT_FALSE(viewer()->isSearching()) << how;
+            EXPECT_TRUE(m_report.isGenerating()) << "the pages go on being made";
+            EXPECT_TRUE(child<QLabel>("searchResult")
+                            ->text()
+                            .startsWith(QStringLiteral("Busca interrompida")))
+                << how;
+            EXPECT_FALSE(status().startsWith(QStringLiteral("Localizando"))) << how;
             },
             [&](TF_Preview&) {
-                EXPECT_EQ(viewer()->searchHitCount(), 0);
-                EXPECT_GT(viewer()->pageCount(), 200);
-            });
+            EXPECT_EQ(viewer()->searchHitCount(), 0);
+            EXPECT_GT(viewer()->pageCount(), 200);
+        });
     }
 }
 
 TEST_F(PreviewLongFindTest, ThumbnailsAreDrawnOnlyWhenTheyComeIntoView)
 {
-    runFromFirstPage(
-        [&](TF_Preview&) { sidePanel()->setCurrentIndex(1); },
-        [&](TF_Preview&) {
-            auto* list = child<QListView>("thumbnails");
-            ASSERT_EQ(list->model()->rowCount(), viewer()->pageCount());
-            (void)QTest::qWaitFor([&] { return viewer()->thumbnailsDrawn() > 0; }, 2000);
-            QTest::qWait(50);
-            const int visible = list->viewport()->height() / list->sizeHintForRow(0) + 2;
-            const int drawnAtTop = viewer()->thumbnailsDrawn();
-            EXPECT_GT(drawnAtTop, 0);
-            // Redrawn when the page count became known, so at most twice the visible ones.
-            EXPECT_LE(drawnAtTop, 2 * visible);
-            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-            (void)QTest::qWaitFor([&] { return viewer()->thumbnailsDrawn() > drawnAtTop; }, 2000);
-            QTest::qWait(50);
-            EXPECT_GT(viewer()->thumbnailsDrawn(), drawnAtTop);
-            EXPECT_LE(viewer()->thumbnailsDrawn(), drawnAtTop + visible);
-            EXPECT_LT(viewer()->thumbnailsDrawn(), viewer()->pageCount() / 4);
-        });
+    runFromFirstPage([&](TF_Preview&) { sidePanel()->setCurrentIndex(1); },
+                     [&](TF_Preview&) {
+        auto* list = child<QListView>("thumbnails");
+        ASSERT_EQ(list->model()->rowCount(), viewer()->pageCount());
+        (void)QTest::qWaitFor([&] { return viewer()->thumbnailsDrawn() > 0; }, 2000);
+        QTest::qWait(50);
+        const int visible = list->viewport()->height() / list->sizeHintForRow(0) + 2;
+        const int drawnAtTop = viewer()->thumbnailsDrawn();
+        EXPECT_GT(drawnAtTop, 0);
+        // Redrawn when the page count became known, so at most twice the visible ones.
+        EXPECT_LE(drawnAtTop, 2 * visible);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        (void)QTest::qWaitFor([&] { return viewer()->thumbnailsDrawn() > drawnAtTop; }, 2000);
+        QTest::qWait(50);
+        EXPECT_GT(viewer()->thumbnailsDrawn(), drawnAtTop);
+        EXPECT_LE(viewer()->thumbnailsDrawn(), drawnAtTop + visible);
+        EXPECT_LT(viewer()->thumbnailsDrawn(), viewer()->pageCount() / 4);
+    });
 }
 
 TEST_F(PreviewFindTest, WindowFillsTheScreenAndTheSidePanelShowsItsThreeTabs)
@@ -469,8 +466,8 @@ TEST_F(PreviewFindTest, CtrlWheelZoomsInStepsOfTheZoomListAroundThePointer)
         {
             int delta;
             int zoom;
-        } steps[] = {{120, 75}, {120, 100}, {-120, 75}, {-240, 25}, {-1200, 10}, {1200, 150},
-                     {120, 150}, {-60, 150}, {-60, 100}};
+        } steps[] = {{120, 75},   {120, 100}, {-120, 75}, {-240, 25}, {-1200, 10},
+                     {1200, 150}, {120, 150}, {-60, 150}, {-60, 100}};
         for (size_t i = 0; i < std::size(steps); ++i) {
             const auto& s = steps[i];
             const double before = mmUnder(at);

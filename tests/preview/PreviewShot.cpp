@@ -30,8 +30,8 @@ int main(int argc, char** argv)
     if (!folder.isEmpty())
         QDir().mkpath(folder);
     const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-        ? QString::fromLocal8Bit(qgetenv("QT_SCALE_FACTOR"))
-        : QStringLiteral("1");
+                              ? QString::fromLocal8Bit(qgetenv("QT_SCALE_FACTOR"))
+                              : QStringLiteral("1");
 
     report::Report report;
     report::MemoryPipeline data;
@@ -78,8 +78,8 @@ int main(int argc, char** argv)
         bool inside = tabs->count() == 3;
         for (int i = 0; i < tabs->count(); ++i)
             inside = inside && tabs->rect().contains(tabs->tabRect(i));
-        check(inside, QStringLiteral("the three tabs fit the tab bar (%1 px wide)")
-                          .arg(tabs->width()));
+        check(inside,
+              QStringLiteral("the three tabs fit the tab bar (%1 px wide)").arg(tabs->width()));
         bool arrows = false;
         for (const QToolButton* b : tabs->findChildren<QToolButton*>())
             arrows = arrows || b->isVisible();

@@ -45,9 +45,8 @@ protected:
         m_report.detail().setHeightMm(20);
         m_report.detail().addField(QRectF(0, 0, 60, 8), QStringLiteral("n"),
                                    report::reportFont(QStringLiteral("Arial"), 10));
-        ui::setErrorHandler([this](QObject*, const std::exception& e) {
-            m_errors << ui::errorMessage(e);
-        });
+        ui::setErrorHandler(
+            [this](QObject*, const std::exception& e) { m_errors << ui::errorMessage(e); });
         m_savedBeep = controls::setBeepHook([] {});
     }
 
@@ -85,8 +84,7 @@ protected:
         m_window = nullptr;
     }
 
-    template <typename T>
-    T* child(const char* name) const
+    template <typename T> T* child(const char* name) const
     {
         T* w = m_window->findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
@@ -147,8 +145,8 @@ TEST_F(PreviewTest, FormHasTheNamedControlsInOrder)
         QStringList items;
         for (int i = 0; i < zoomList()->count(); ++i)
             items << zoomList()->itemText(i);
-        EXPECT_EQ(items, QStringList({"Largura da Página", "Página Inteira", "Tamanho Normal", "10%",
-                                      "25%", "50%", "75%", "100%", "150%"}));
+        EXPECT_EQ(items, QStringList({"Largura da Página", "Página Inteira", "Tamanho Normal",
+                                      "10%", "25%", "50%", "75%", "100%", "150%"}));
         EXPECT_FALSE(zoomList()->isEditable());
         const TNumEdit* field = pageField();
         EXPECT_EQ(field->decimals(), 0);
@@ -161,7 +159,7 @@ TEST_F(PreviewTest, FormHasTheNamedControlsInOrder)
         {
             const char* name;
             const char* hint;
-        } buttons[] = {{"B_Sair", "Fechar a janela"},      {"B_Imprime", "Imprimir o relatório"},
+        } buttons[] = {{"B_Sair", "Fechar a janela"},       {"B_Imprime", "Imprimir o relatório"},
                        {"SpeedButton3", "Primeira página"}, {"SpeedButton4", "Página anterior"},
                        {"SpeedButton5", "Próxima página"},  {"SpeedButton6", "Última página"}};
         for (const auto& b : buttons)
@@ -239,7 +237,7 @@ struct KeyRow
 };
 
 class PreviewKeyTest : public PreviewTest, public ::testing::WithParamInterface<KeyRow>
-{};
+{ };
 
 TEST_P(PreviewKeyTest, PageFieldKeysNavigateAndScroll)
 {
@@ -258,22 +256,21 @@ TEST_P(PreviewKeyTest, PageFieldKeysNavigateAndScroll)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PreviewKeyTest,
-    ::testing::Values(KeyRow{"CtrlEndLastPage", Qt::Key_End, Qt::ControlModifier, 2, false, 5, 0},
-                      KeyRow{"CtrlHomeFirstPage", Qt::Key_Home, Qt::ControlModifier, 4, false, 1, 0},
-                      KeyRow{"EndScrollsToBottom", Qt::Key_End, Qt::NoModifier, 3, false, 3, 1},
-                      KeyRow{"HomeScrollsToTop", Qt::Key_Home, Qt::NoModifier, 3, true, 3, 0},
-                      KeyRow{"ShiftCtrlEndOnlyScrolls", Qt::Key_End,
-                             Qt::ShiftModifier | Qt::ControlModifier, 3, false, 3, 1},
-                      KeyRow{"ShiftCtrlHomeOnlyScrolls", Qt::Key_Home,
-                             Qt::ShiftModifier | Qt::ControlModifier, 3, true, 3, 0},
-                      KeyRow{"PageDownAtBottomShowsTopOfNext", Qt::Key_PageDown, Qt::NoModifier, 2,
-                             true, 3, 0},
-                      KeyRow{"PageUpAtTopShowsBottomOfPrevious", Qt::Key_PageUp, Qt::NoModifier, 3,
-                             false, 2, 1},
-                      KeyRow{"PageDownAtBottomOfLastPageJumpsToItsTop", Qt::Key_PageDown,
-                             Qt::NoModifier, 5, true, 5, 0},
-                      KeyRow{"PageUpAtTopOfFirstPageJumpsToItsBottom", Qt::Key_PageUp,
-                             Qt::NoModifier, 1, false, 1, 1}),
+    ::testing::Values(
+        KeyRow{"CtrlEndLastPage", Qt::Key_End, Qt::ControlModifier, 2, false, 5, 0},
+        KeyRow{"CtrlHomeFirstPage", Qt::Key_Home, Qt::ControlModifier, 4, false, 1, 0},
+        KeyRow{"EndScrollsToBottom", Qt::Key_End, Qt::NoModifier, 3, false, 3, 1},
+        KeyRow{"HomeScrollsToTop", Qt::Key_Home, Qt::NoModifier, 3, true, 3, 0},
+        KeyRow{"ShiftCtrlEndOnlyScrolls", Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier, 3,
+               false, 3, 1},
+        KeyRow{"ShiftCtrlHomeOnlyScrolls", Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier, 3,
+               true, 3, 0},
+        KeyRow{"PageDownAtBottomShowsTopOfNext", Qt::Key_PageDown, Qt::NoModifier, 2, true, 3, 0},
+        KeyRow{"PageUpAtTopShowsBottomOfPrevious", Qt::Key_PageUp, Qt::NoModifier, 3, false, 2, 1},
+        KeyRow{"PageDownAtBottomOfLastPageJumpsToItsTop", Qt::Key_PageDown, Qt::NoModifier, 5, true,
+               5, 0},
+        KeyRow{"PageUpAtTopOfFirstPageJumpsToItsBottom", Qt::Key_PageUp, Qt::NoModifier, 1, false,
+               1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PreviewTest, PageKeysAndArrowsScrollByLineSteps)
@@ -342,7 +339,8 @@ TEST_F(PreviewTest, PageButtonsLeaveTheFocusInThePageField)
         {
             const char* button;
             int page;
-        } steps[] = {{"SpeedButton6", 5}, {"SpeedButton4", 4}, {"SpeedButton3", 1}, {"SpeedButton5", 2}};
+        } steps[] = {
+            {"SpeedButton6", 5}, {"SpeedButton4", 4}, {"SpeedButton3", 1}, {"SpeedButton5", 2}};
         for (const auto& s : steps) {
             QTest::mouseClick(child<QToolButton>(s.button), Qt::LeftButton);
             EXPECT_EQ(viewer()->absolutePageNo(), s.page) << s.button;

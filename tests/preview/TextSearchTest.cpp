@@ -31,8 +31,10 @@ std::unique_ptr<Page> makePage(int number, std::initializer_list<RunSpec> runs)
 std::shared_ptr<Document> sampleDocument()
 {
     auto doc = std::make_shared<Document>();
-    doc->pages.push_back(makePage(1, {{10, 5, "Lote:"}, {30, 5.2f, "L001"},
-                                      {60, 12, "Peso"}, {10, 12, "Pré-Etiqueta 7"},
+    doc->pages.push_back(makePage(1, {{10, 5, "Lote:"},
+                                      {30, 5.2f, "L001"},
+                                      {60, 12, "Peso"},
+                                      {10, 12, "Pré-Etiqueta 7"},
                                       {10, 18, "peso peso"}}));
     doc->pages.push_back(makePage(2, {{10, 5, "Lote:"}, {30, 5, "L002"}, {10, 12, "nada"}}));
     doc->pages.push_back(makePage(3, {{10, 5, "PESO TOTAL"}, {10, 9, "ÇÃO ção"}}));
@@ -47,7 +49,7 @@ struct FindCase
 };
 
 class TextSearchCases : public ::testing::TestWithParam<FindCase>
-{};
+{ };
 
 TEST_P(TextSearchCases, FindsEveryHitInPageOrder)
 {
@@ -65,8 +67,7 @@ TEST_P(TextSearchCases, FindsEveryHitInPageOrder)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextSearchCases,
     ::testing::Values(
-        FindCase{"IgnoresCase", "peso",
-                 {{1, 2, 0, 4}, {1, 4, 0, 4}, {1, 4, 5, 4}, {3, 0, 0, 4}}},
+        FindCase{"IgnoresCase", "peso", {{1, 2, 0, 4}, {1, 4, 0, 4}, {1, 4, 5, 4}, {3, 0, 0, 4}}},
         FindCase{"AccentsAndTheirCase", "ção", {{3, 1, 0, 3}, {3, 1, 4, 3}}},
         FindCase{"WithinARun", "etiqueta 7", {{1, 3, 4, 10}}},
         FindCase{"NotAcrossRuns", "Lote: L001", {}},
@@ -119,12 +120,12 @@ TEST(TextSearch, TheLineOfAHitIsItsBaselineLeftToRight)
         TextSearch::Hit hit;
         const char* line;
     } rows[] = {
-        {{1, 1, 0, 4}, "Lote:  L001"},            // a baseline a little apart still counts
-        {{1, 2, 0, 4}, "Pré-Etiqueta 7  Peso"},   // left to right, not in run order
+        {{1, 1, 0, 4}, "Lote:  L001"},          // a baseline a little apart still counts
+        {{1, 2, 0, 4}, "Pré-Etiqueta 7  Peso"}, // left to right, not in run order
         {{1, 4, 5, 4}, "peso peso"},
         {{2, 2, 0, 4}, "nada"},
-        {{9, 0, 0, 1}, ""},                        // no such page
-        {{1, 99, 0, 1}, ""},                       // no such run
+        {{9, 0, 0, 1}, ""},  // no such page
+        {{1, 99, 0, 1}, ""}, // no such run
     };
     for (const auto& r : rows)
         EXPECT_EQ(TextSearch::lineText(*doc, r.hit), QString::fromUtf8(r.line)) << r.line;

@@ -12,8 +12,8 @@ struct NumberCase
     const char* name;
     double value;
     const char* format;
-    const char* brazil;   // pt_BR: '.' groups, ',' decimals
-    const char* us;       // en_US: ',' groups, '.' decimals
+    const char* brazil; // pt_BR: '.' groups, ',' decimals
+    const char* us;     // en_US: ',' groups, '.' decimals
 };
 
 const NumberCase kNumbers[] = {
@@ -39,8 +39,7 @@ const NumberCase kNumbers[] = {
 };
 
 class NumberFormat : public ::testing::TestWithParam<NumberCase>
-{
-};
+{ };
 
 TEST_P(NumberFormat, UsesTheLocaleSeparators)
 {
@@ -53,14 +52,13 @@ TEST_P(NumberFormat, UsesTheLocaleSeparators)
               QString::fromUtf8(c.us));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NumberFormat, ::testing::ValuesIn(kNumbers),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, NumberFormat, ::testing::ValuesIn(kNumbers), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
 
 struct DateCase
 {

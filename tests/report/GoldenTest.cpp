@@ -76,9 +76,8 @@ struct GoldenReport
 
 QImage rasterPage1(const QString& pdf, const QString& prefix, int dpi = 50)
 {
-    run("pdftoppm",
-        {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-gray", "-png", "-singlefile", pdf,
-         prefix});
+    run("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-gray", "-png",
+                     "-singlefile", pdf, prefix});
     return QImage(prefix + ".png").convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -207,8 +206,8 @@ TEST(Golden, FirstPageLooksLikeTheStoredImage)
         ASSERT_TRUE(page.save(goldenPath("sample_page1.png")));
         return;
     }
-    const QImage stored
-        = QImage(goldenPath("sample_page1.png")).convertToFormat(QImage::Format_Grayscale8);
+    const QImage stored =
+        QImage(goldenPath("sample_page1.png")).convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(stored.isNull()) << "missing golden image";
     QPoint where;
     EXPECT_LE(worstCellDifference(page, stored, &where), kCellTolerance)
@@ -218,8 +217,8 @@ TEST(Golden, FirstPageLooksLikeTheStoredImage)
 TEST(Golden, ImageComparisonCatchesAMovedOrMissingItem)
 {
     orbex::test::TempDir dir;
-    const QImage stored
-        = QImage(goldenPath("sample_page1.png")).convertToFormat(QImage::Format_Grayscale8);
+    const QImage stored =
+        QImage(goldenPath("sample_page1.png")).convertToFormat(QImage::Format_Grayscale8);
     if (stored.isNull())
         GTEST_SKIP() << "golden image not written yet";
     {
@@ -234,8 +233,8 @@ TEST(Golden, ImageComparisonCatchesAMovedOrMissingItem)
     {
         GoldenReport missing;
         missing.report.findItem("ppchkSorteados")->visible = false;
-        const QImage page
-            = rasterPage1(missing.writePdf(dir.path("missing.pdf")), dir.path("missing"));
+        const QImage page = rasterPage1(missing.writePdf(dir.path("missing.pdf")),
+                                        dir.path("missing"));
         EXPECT_GT(worstCellDifference(page, stored), kCellTolerance);
     }
 }
@@ -246,8 +245,8 @@ TEST(Golden, ScreenImageMatchesThePdfPage)
     orbex::test::TempDir dir;
     GoldenReport golden;
     // At 150 dpi hairlines are wider than a pixel, so both rasterisers draw them alike.
-    const QImage pdfPage
-        = rasterPage1(golden.writePdf(dir.path("sample.pdf")), dir.path("page"), 150);
+    const QImage pdfPage = rasterPage1(golden.writePdf(dir.path("sample.pdf")), dir.path("page"),
+                                       150);
     const QImage screen = Report::renderPage(*golden.report.document(), 1, 150)
                               .convertToFormat(QImage::Format_Grayscale8);
     // Both round the page to whole pixels their own way; compare the common part.

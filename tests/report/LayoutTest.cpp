@@ -167,8 +167,7 @@ struct KeepCase
 };
 
 class KeepTogether : public ::testing::TestWithParam<KeepCase>
-{
-};
+{ };
 
 // 75 mm of room: a group takes (rows + 2) * 5 mm.
 const KeepCase kKeepCases[] = {
@@ -224,12 +223,12 @@ TEST_P(KeepTogether, GroupHeadersLandOnTheExpectedPages)
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeepTogether, ::testing::ValuesIn(kKeepCases),
                          [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
 
 TEST(Layout, TotalsRestartPerGroupAndTheSummaryNever)
 {
@@ -268,8 +267,8 @@ TEST(Layout, WordWrappedFieldStretchesItsBandAndPushesTheNextDown)
     SmallReport r;
     Item* note = r.def.detail.addField(QRectF(45, 0.5, 25, 4), "T", reportFont("Arial", 8));
     note->wordWrap = true;
-    const QString longText
-        = "uma descrição bem longa que precisa de várias linhas para caber na coluna";
+    const QString longText =
+        "uma descrição bem longa que precisa de várias linhas para caber na coluna";
     r.data.addRow({"A", 1.0, longText});
     r.data.addRow({"A", 2.0, "curta"});
     const auto doc = r.run();

@@ -38,8 +38,8 @@ int pdfPages(const QString& file)
     QProcess p;
     p.start("pdfinfo", {file});
     p.waitForFinished(30000);
-    const auto m = QRegularExpression("Pages:\\s+(\\d+)")
-                       .match(QString::fromUtf8(p.readAllStandardOutput()));
+    const auto m =
+        QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(p.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 

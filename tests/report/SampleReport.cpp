@@ -53,8 +53,8 @@ void buildLayout(ReportDefinition& r)
     ph.addLabel(QRectF(0, 13.0, width, 6), QStringLiteral("Controle de Amostras Produção"),
                 arial(14, true), Qt::AlignRight);
     ph.addLine(QRectF(0, 19.3, width, 0));
-    const char* captions[]
-        = {"Linha Produção:", "Data Produção", "Ordem Produção:", "Ordem Venda:", "Produto:"};
+    const char* captions[] = {"Linha Produção:", "Data Produção",
+                              "Ordem Produção:", "Ordem Venda:", "Produto:"};
     const char* values[] = {"P_LINHA_PRODUCAO", "P_DATA", "P_TABELA_PCP", "P_OV", "P_PRODUTO"};
     for (int i = 0; i < 5; ++i) {
         const double top = 20.9 + 3.7 * i;
@@ -65,8 +65,8 @@ void buildLayout(ReportDefinition& r)
     }
     ph.addCheckBox(QRectF(145.0, 20.1, 3.7, 4.2), true)->name = QStringLiteral("ppchkSorteados");
     ph.addLabel(QRectF(149.8, 20.9, 40, 3.2), QStringLiteral("Sorteados"), arial(7, false, true));
-    ph.addCheckBox(QRectF(145.0, 23.8, 3.7, 4.2), false)->name
-        = QStringLiteral("ppChkSorteadosSemColeta");
+    ph.addCheckBox(QRectF(145.0, 23.8, 3.7, 4.2), false)->name = QStringLiteral(
+        "ppChkSorteadosSemColeta");
     ph.addLabel(QRectF(149.8, 24.6, 47, 3.2), QStringLiteral("Sorteados sem Apontamento Coleta"),
                 arial(7, false, true));
     ph.addShape(QRectF(183.4, 36.8, 14.3, 5.0), QColor(215, 215, 215));

@@ -56,8 +56,8 @@ public:
         for (const auto& page : doc->pages) {
             for (const TextRun& r : page->texts) {
                 const TextStyle& s = doc->styles[r.style];
-                runs.push_back({page->number, page->text.mid(r.offset, r.length),
-                                r.y - s.ascentMm});
+                runs.push_back(
+                    {page->number, page->text.mid(r.offset, r.length), r.y - s.ascentMm});
             }
         }
         return runs;
@@ -119,7 +119,8 @@ struct FootCase
     int expectedPage; // where the whole long row lands
 };
 
-class StretchBandNearTheFoot : public ::testing::TestWithParam<FootCase> {};
+class StretchBandNearTheFoot : public ::testing::TestWithParam<FootCase>
+{ };
 
 TEST_P(StretchBandNearTheFoot, MovesWholeOrStays)
 {

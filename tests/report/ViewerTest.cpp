@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
@@ -8,7 +9,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QFile>
 #include <QTreeWidget>
 
 #include "report/Report.h"
@@ -135,8 +135,8 @@ TEST_F(ViewerTest, PaintsThePageOnTheBackground)
     QApplication::processEvents();
     const QImage shot = viewer.scrollArea()->viewport()->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(128, 128, 128)); // inside the 30 px margin
-    EXPECT_EQ(QColor(shot.pixel(40, 40)), QColor(Qt::white));  // the page's own margin
-    int dark = 0; // some ink on the page
+    EXPECT_EQ(QColor(shot.pixel(40, 40)), QColor(Qt::white));   // the page's own margin
+    int dark = 0;                                               // some ink on the page
     for (int y = 0; y < shot.height(); y += 2)
         for (int x = 0; x < shot.width(); x += 2)
             dark += qGray(shot.pixel(x, y)) < 100;

@@ -23,7 +23,7 @@ const QString kAviso = QStringLiteral("Não foi possível iniciar o Microsoft Ex
 class Janela : public reportout::TF_Print_Form5
 {
 public:
-    Janela() : TF_Print_Form5(nullptr) {}
+    Janela() : TF_Print_Form5(nullptr) { }
     using TF_Print_Form5::abrir_planilha;
 };
 
@@ -47,8 +47,8 @@ protected:
         QFile file(program);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         const QByteArray args = QFile::encodeName(argsOf(name));
-        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + args + ".part\"\n" +
-                   QFile::encodeName(m_mv) + " \"" + args + ".part\" \"" + args + "\"\n");
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + args + ".part\"\n"
+                   + QFile::encodeName(m_mv) + " \"" + args + ".part\" \"" + args + "\"\n");
         file.close();
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     }

@@ -16,11 +16,11 @@ TEST(CellTyping, TypedExportFollowsTheFieldType)
         FieldType type;
         CellKind kind;
     } cases[] = {
-        {FieldType::Float, CellKind::Number},      {FieldType::Integer, CellKind::Integer},
-        {FieldType::Date, CellKind::Date},         {FieldType::DateTime, CellKind::DateTime},
-        {FieldType::LargeInt, CellKind::Text},     {FieldType::Text, CellKind::Text},
-        {FieldType::Memo, CellKind::Text},         {FieldType::Boolean, CellKind::Text},
-        {FieldType::Time, CellKind::Text},         {FieldType::Blob, CellKind::Text},
+        {FieldType::Float, CellKind::Number},  {FieldType::Integer, CellKind::Integer},
+        {FieldType::Date, CellKind::Date},     {FieldType::DateTime, CellKind::DateTime},
+        {FieldType::LargeInt, CellKind::Text}, {FieldType::Text, CellKind::Text},
+        {FieldType::Memo, CellKind::Text},     {FieldType::Boolean, CellKind::Text},
+        {FieldType::Time, CellKind::Text},     {FieldType::Blob, CellKind::Text},
         {FieldType::Unknown, CellKind::Text},
     };
     for (const auto& c : cases)
@@ -68,23 +68,22 @@ TEST(CellTyping, DetectedExportReadsWhatUntypedValuesLookLike)
         {"float from its value", FieldType::Float, false, "1234,5", 1234.5, CellKind::Number,
          1234.5, ""},
         {"integer from its value", FieldType::Integer, false, "7", 7, CellKind::Number, 7, ""},
-        {"date at midnight", FieldType::DateTime, false, "01/03/2024", 45352,
-         CellKind::Date, 45352, ""},
+        {"date at midnight", FieldType::DateTime, false, "01/03/2024", 45352, CellKind::Date, 45352,
+         ""},
         {"date with time", FieldType::DateTime, false, "01/03/2024 12:00:00", 45352.5,
          CellKind::DateTime, 45352.5, ""},
-        {"text with leading zeros stays text", FieldType::Text, false, "00123", 0,
-         CellKind::Text, 0, "00123"},
+        {"text with leading zeros stays text", FieldType::Text, false, "00123", 0, CellKind::Text,
+         0, "00123"},
         {"text that looks like a date stays text", FieldType::Text, false, "02/03/2024", 0,
          CellKind::Text, 0, "02/03/2024"},
         {"memo stays text", FieldType::Memo, false, "1,5", 0, CellKind::Text, 0, "1,5"},
-        {"untyped number in the locale", FieldType::Unknown, false, "1,5", 0,
-         CellKind::Number, 1.5, ""},
+        {"untyped number in the locale", FieldType::Unknown, false, "1,5", 0, CellKind::Number, 1.5,
+         ""},
         {"untyped date", FieldType::Unknown, false, "02/03/2024", 0, CellKind::Date,
          datetime::fromDate(QDate(2024, 3, 2)), ""},
         {"untyped impossible date is text", FieldType::Unknown, false, "31/02/2024", 0,
          CellKind::Text, 0, "31/02/2024"},
-        {"untyped word is text", FieldType::Boolean, false, "True", 0, CellKind::Text, 0,
-         "True"},
+        {"untyped word is text", FieldType::Boolean, false, "True", 0, CellKind::Text, 0, "True"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

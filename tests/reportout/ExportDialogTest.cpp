@@ -26,8 +26,8 @@ using orbex::test::readWorkbook;
 
 namespace {
 
-const QString kSemCaminho =
-    QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!");
+const QString kSemCaminho = QStringLiteral(
+    "Não foi informado o caminho para salvar o arquivo. Por favor, verifique!");
 const QString kExportado = QStringLiteral("Relatório exportado com sucesso");
 
 class ExportDialogTest : public ::testing::Test
@@ -125,10 +125,8 @@ TEST_F(ExportDialogTest, PdfGetsTheExtensionOnlyWhenItIsMissing)
         const char* typed;
         const char* written;
     } cases[] = {
-        {"sem extensão", "sem extensão.pdf"},
-        {"minúsculas.pdf", "minúsculas.pdf"},
-        {"MAIUSCULAS.PDF", "MAIUSCULAS.PDF"},
-        {"misto.Pdf", "misto.Pdf"},
+        {"sem extensão", "sem extensão.pdf"},   {"minúsculas.pdf", "minúsculas.pdf"},
+        {"MAIUSCULAS.PDF", "MAIUSCULAS.PDF"},   {"misto.Pdf", "misto.Pdf"},
         {"planilha.xlsx", "planilha.xlsx.pdf"},
     };
     for (const auto& c : cases) {

@@ -53,7 +53,7 @@ protected:
     // The spreadsheet application stands in: it records what it was asked to open.
     struct Opened : xlsx::SpreadsheetApps
     {
-        explicit Opened(QStringList* files) : files(files) {}
+        explicit Opened(QStringList* files) : files(files) { }
         bool abrir_excel(const QString& file) override
         {
             files->append(file);

@@ -87,8 +87,8 @@ QJsonObject readWorkbook(const QString& path)
 
 QStringList filesIn(const QString& folder)
 {
-    QStringList files =
-        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System,
+                                               QDir::Name);
     files.removeIf([](const QString& name) { return name.startsWith("orbex.db"); });
     return files;
 }

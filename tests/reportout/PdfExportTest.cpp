@@ -22,8 +22,8 @@ using orbex::test::runProgram;
 
 namespace {
 
-const QString kSobrescrever =
-    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
+const QString kSobrescrever = QStringLiteral(
+    "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
 
 struct Sample
 {
@@ -67,8 +67,8 @@ TEST(PdfOutline, OneEntryPerLotInOrderOpeningItsPage)
         EXPECT_GE(outline[i].page, previousPage);
         previousPage = outline[i].page;
         // The page the entry opens shows its lot.
-        EXPECT_TRUE(test::pdfPageText(dir.path("lotes.pdf"), outline[i].page)
-                        .contains(marks[i].title));
+        EXPECT_TRUE(
+            test::pdfPageText(dir.path("lotes.pdf"), outline[i].page).contains(marks[i].title));
     }
     EXPECT_GT(previousPage, 1);
 }
@@ -156,8 +156,7 @@ TEST_F(ExportPdfTest, FailuresGoToTheCallerAndLeaveNoFile)
     EXPECT_THROW(form.exportar_pdf(sample.report, dir.path("falta/x.pdf")), ReportError);
     EXPECT_FALSE(QFile::exists(dir.path("falta/x.pdf")));
     // A report whose data cannot be read fails during generation: nothing is left behind.
-    sample.report.detail().addField({0, 0, 10, 3}, "CAMPO_QUE_NAO_EXISTE",
-                                    reportFont("Arial", 7));
+    sample.report.detail().addField({0, 0, 10, 3}, "CAMPO_QUE_NAO_EXISTE", reportFont("Arial", 7));
     EXPECT_THROW(form.exportar_pdf(sample.report, dir.path("y.pdf")), ReportError);
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
     EXPECT_TRUE(answers.shown().empty());

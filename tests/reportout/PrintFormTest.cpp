@@ -1,12 +1,12 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QShowEvent>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include "db/DatabaseError.h"

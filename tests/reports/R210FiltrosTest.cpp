@@ -24,18 +24,32 @@ FiltrosR210 linhaUm()
 
 TEST(R210Filtros, ValuesAreWrittenAsTheStatementsCarryThem)
 {
-    struct LinhaCase { QVariant value; const char* text; };
-    const LinhaCase linhas[] = {{QVariant(qlonglong(7)), "7"}, {QVariant(7.0), "7"},
-                                {QVariant(123456.0), "123456"}, {QVariant(), ""}};
+    struct LinhaCase
+    {
+        QVariant value;
+        const char* text;
+    };
+    const LinhaCase linhas[] = {{QVariant(qlonglong(7)), "7"},
+                                {QVariant(7.0), "7"},
+                                {QVariant(123456.0), "123456"},
+                                {QVariant(), ""}};
     for (const LinhaCase& c : linhas)
         EXPECT_EQ(linhaSql(c.value), QString::fromLatin1(c.text));
     EXPECT_EQ(numeroSql(0), QStringLiteral("0"));
     EXPECT_EQ(numeroSql(1234567), QStringLiteral("1234567"));
     EXPECT_EQ(dataSql(QDate(2024, 3, 1)), QStringLiteral("'01/03/2024'"));
     EXPECT_EQ(dataSql(QDate()), QStringLiteral("''"));
-    struct ProdutoCase { const char* text; bool todos; const char* aparado; };
-    const ProdutoCase produtos[] = {{"0", true, "0"}, {"", true, ""}, {"   ", true, ""},
-                                    {" 0 ", true, "0"}, {" 10101 ", false, "10101"},
+    struct ProdutoCase
+    {
+        const char* text;
+        bool todos;
+        const char* aparado;
+    };
+    const ProdutoCase produtos[] = {{"0", true, "0"},
+                                    {"", true, ""},
+                                    {"   ", true, ""},
+                                    {" 0 ", true, "0"},
+                                    {" 10101 ", false, "10101"},
                                     {"00", false, "00"}};
     for (const ProdutoCase& c : produtos) {
         EXPECT_EQ(todosProdutos(QString::fromLatin1(c.text)), c.todos) << c.text;

@@ -32,11 +32,13 @@ void buildR210Fixture(const std::string& file)
         // 20101 has no description; 30101 (Carcaça) is not marked for pre-weighing.
         "INSERT INTO orbex_ven__produto VALUES (4, '20101', NULL, 1), (5, '40101', 'Fraldinha', 1);"
         // PCP 13 of line 1 is programmed outside the fixture's days.
-        "INSERT INTO orbex_pcp__tabela_pcp VALUES (13, 'PCP A 10/03', " + dia("10/03/2024")
-        + ", 1), (20, 'PCP Ciclo 05/03', " + dia("05/03/2024") + ", 6);"
-        "INSERT INTO orbex_pcp__item_tabela_pcp (id_tabela_pcp, id_ordem_venda, "
-        " sequencial_produto) VALUES (13, 101, 1), (20, 100, 5);"
-        "INSERT INTO orbex_pcp__lote_separacao VALUES (2000, 7, " + dia("05/03/2024") + ", 5);";
+        "INSERT INTO orbex_pcp__tabela_pcp VALUES (13, 'PCP A 10/03', "
+        + dia("10/03/2024") + ", 1), (20, 'PCP Ciclo 05/03', " + dia("05/03/2024")
+        + ", 6);"
+          "INSERT INTO orbex_pcp__item_tabela_pcp (id_tabela_pcp, id_ordem_venda, "
+          " sequencial_produto) VALUES (13, 101, 1), (20, 100, 5);"
+          "INSERT INTO orbex_pcp__lote_separacao VALUES (2000, 7, "
+        + dia("05/03/2024") + ", 5);";
     // Lot 2000 of line 6: 150 samples of 10.001 kg, one a minute from 06:00 of 05/03/2024.
     script += "INSERT INTO orbex_pcp__pre_etiqueta VALUES ";
     for (int i = 1; i <= 150; ++i) {
@@ -63,8 +65,8 @@ R210Fixture::R210Fixture(double company, double clockShiftHours, const std::stri
     options.user = user;
     options.clockShiftHours = clockShiftHours;
     m_session = server::Session::open(m_file.toStdString(), options);
-    m_session->execute(std::string("SET ROLE ORBEX_USER IDENTIFIED BY \"")
-                       + kFixtureRolePassword + "\"");
+    m_session->execute(std::string("SET ROLE ORBEX_USER IDENTIFIED BY \"") + kFixtureRolePassword
+                       + "\"");
     m_session->execute(kSqlSetNlsParameters);
     char setCompany[80];
     std::snprintf(setCompany, sizeof setCompany, "BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(%g); END;",

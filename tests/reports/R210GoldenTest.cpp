@@ -96,8 +96,8 @@ TEST(R210Golden, TheComparisonCatchesAMovedOrMissingItem)
                 item->rect.translate(-4, 0);
     });
     EXPECT_GT(worstCell(moved, stored, &where), kTolerance);
-    const QImage missing =
-        paginaUm([](report::Report& r) { r.findItem("ppchkSorteados")->visible = false; });
+    const QImage missing = paginaUm(
+        [](report::Report& r) { r.findItem("ppchkSorteados")->visible = false; });
     EXPECT_GT(worstCell(missing, stored, &where), kTolerance);
 }
 

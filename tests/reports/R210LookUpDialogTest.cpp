@@ -33,9 +33,8 @@ protected:
     void SetUp() override
     {
         fixture = std::make_unique<test::R210Fixture>();
-        ui::setErrorHandler([this](QObject*, const std::exception& e) {
-            erros << ui::errorMessage(e);
-        });
+        ui::setErrorHandler(
+            [this](QObject*, const std::exception& e) { erros << ui::errorMessage(e); });
         dialogo = std::make_unique<TF_PesquisaGlobal5>();
         F_PesquisaGlobal5 = dialogo.get();
         w = std::make_unique<TF_RControleAmostra>();
@@ -59,7 +58,10 @@ protected:
     }
 
     QWidget* campo(const char* name) { return w->findChild<QWidget*>(QString::fromLatin1(name)); }
-    QString texto(const char* name) { return w->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    QString texto(const char* name)
+    {
+        return w->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
 
     // Presses F3 in `field`; `user` then acts on the dialog from inside its modal loop. A
     // dialog the user left open is cancelled, so a failing test cannot hang.
@@ -123,9 +125,9 @@ struct Escolha
 {
     const char* field;
     const char* word;
-    const char* code;      // the row picked; empty: the word leaves one row, taken at once
+    const char* code; // the row picked; empty: the word leaves one row, taken at once
     const char* label;
-    const char* shown;     // the field's text afterwards
+    const char* shown; // the field's text afterwards
     const char* description;
 };
 
@@ -160,9 +162,9 @@ TEST_F(R210LookUpDialog, F3TypeAWordAndEnterFillTheFieldAndItsDescription)
 TEST_F(R210LookUpDialog, EscClosesTheDialogAndChangesNothing)
 {
     // Filters already chosen by typing.
-    for (const auto& [field, value] : {std::pair{"edtOrdemProducao", "11"},
-                                       std::pair{"edtOrdemVenda", "100"},
-                                       std::pair{"edtProduto", "10101"}}) {
+    for (const auto& [field, value] :
+         {std::pair{"edtOrdemProducao", "11"}, std::pair{"edtOrdemVenda", "100"},
+          std::pair{"edtProduto", "10101"}}) {
         QWidget* alvo = campo(field);
         alvo->setFocus(Qt::TabFocusReason);
         QTest::keyClick(alvo, Qt::Key_A, Qt::ControlModifier);

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -84,11 +83,11 @@ protected:
 
     // The report for line 1 over the fixture's days, plus `extra` options.
     Execucao relatorio(const QString& pdf, const QStringList& extra = {},
-                  const QString& line = QStringLiteral("1"))
+                       const QString& line = QStringLiteral("1"))
     {
-        return host(QStringList{"--line", line, "--from", "01/03/2024", "--to", "03/03/2024",
-                                "--pdf", pdf}
-                    + extra);
+        return host(
+            QStringList{"--line", line, "--from", "01/03/2024", "--to", "03/03/2024", "--pdf", pdf}
+            + extra);
     }
 
     static QString texto(const QString& pdf)
@@ -183,7 +182,7 @@ TEST_F(R210Report, SamplesWithoutCollectionAndTheChosenFiltersInTheHeader)
 {
     const QString pdf = dir.path(QStringLiteral("pendentes.pdf"));
     const Execucao run = relatorio(pdf, {"--pending-only", "--production-order", "10",
-                                    "--sales-order", "100", "--product", " 10101 "});
+                                         "--sales-order", "100", "--product", " 10101 "});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString text = texto(pdf);
     const QStringList l = linhas(text);
@@ -199,8 +198,8 @@ TEST_F(R210Report, SamplesWithoutCollectionAndTheChosenFiltersInTheHeader)
 TEST_F(R210Report, ALotOf150SamplesGoesOverPagesWithItsTotals)
 {
     const QString pdf = dir.path(QStringLiteral("ciclo.pdf"));
-    const Execucao run = host({"--line", "6", "--from", "05/03/2024", "--to", "05/03/2024",
-                          "--pdf", pdf});
+    const Execucao run = host(
+        {"--line", "6", "--from", "05/03/2024", "--to", "05/03/2024", "--pdf", pdf});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString text = texto(pdf);
     const QStringList l = linhas(text);
@@ -210,8 +209,7 @@ TEST_F(R210Report, ALotOf150SamplesGoesOverPagesWithItsTotals)
     EXPECT_TRUE(temLinha(l, "Página 1 de 3$"));
     EXPECT_TRUE(temLinha(l, "Página 3 de 3$"));
     for (int i = 10001; i <= 10150; ++i)
-        ASSERT_EQ(conta(text, QStringLiteral("000040101%1").arg(i, 10, 10, QLatin1Char('0'))),
-                  1)
+        ASSERT_EQ(conta(text, QStringLiteral("000040101%1").arg(i, 10, 10, QLatin1Char('0'))), 1)
             << i;
 }
 
@@ -227,18 +225,20 @@ TEST_F(R210Report, AFailingRunSaysWhyAndLeavesNoFile)
     const QString pdf = dir.path(QStringLiteral("nada.pdf"));
     const FalhaCase cases[] = {
         {"a line the window does not offer", {"--line", "5"}, "linha de produção 5"},
-        {"a production order of another line", {"--line", "1", "--production-order", "12"},
+        {"a production order of another line",
+         {"--line", "1", "--production-order", "12"},
          "Ordem Produção não cadastrada no Sistema!"},
         {"a sales order not on the production order",
          {"--line", "1", "--production-order", "11", "--sales-order", "101"},
          "Ordem Venda não localizada no Sistema!"},
-        {"a product not marked for pre-weighing", {"--line", "1", "--product", "30101"},
+        {"a product not marked for pre-weighing",
+         {"--line", "1", "--product", "30101"},
          "Produto não cadastrado no Sistema!"},
     };
     for (const FalhaCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Execucao run = host(c.arguments + QStringList{"--from", "01/03/2024", "--to",
-                                                       "03/03/2024", "--pdf", pdf});
+        const Execucao run = host(
+            c.arguments + QStringList{"--from", "01/03/2024", "--to", "03/03/2024", "--pdf", pdf});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message), Qt::CaseInsensitive))
             << run.err.toStdString();
@@ -246,9 +246,11 @@ TEST_F(R210Report, AFailingRunSaysWhyAndLeavesNoFile)
         EXPECT_FALSE(QFileInfo::exists(pdf + QStringLiteral(".part")));
     }
     const FalhaCase forma[] = {
-        {"a malformed date", {"--from", "31/02/2024", "--to", "03/03/2024", "--pdf"},
+        {"a malformed date",
+         {"--from", "31/02/2024", "--to", "03/03/2024", "--pdf"},
          "Data inicial inválida"},
-        {"no output file", {"--from", "01/03/2024", "--to", "03/03/2024", "--product"},
+        {"no output file",
+         {"--from", "01/03/2024", "--to", "03/03/2024", "--product"},
          "Informe um arquivo de saída"},
     };
     for (const FalhaCase& c : forma) {
@@ -263,8 +265,8 @@ TEST_F(R210Report, AFailingRunSaysWhyAndLeavesNoFile)
 TEST_F(R210Report, AWorkbookHoldsTheReportQueryRowsOfTheFilters)
 {
     const QString xlsx = dir.path(QStringLiteral("r210.xlsx"));
-    const Execucao run = host(QStringList{"--line", "1", "--from", "01/03/2024", "--to",
-                                          "03/03/2024", "--xlsx", xlsx});
+    const Execucao run = host(
+        QStringList{"--line", "1", "--from", "01/03/2024", "--to", "03/03/2024", "--xlsx", xlsx});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     // Read back as a spreadsheet program would: sheets, then each row's cells.
     QProcess python;
@@ -287,8 +289,8 @@ TEST_F(R210Report, AWorkbookHoldsTheReportQueryRowsOfTheFilters)
     // The header, then the four drawn samples the PDF lists (pre-label 1 once).
     ASSERT_EQ(rows.size(), 1 + 1 + 4) << rows.join(QLatin1Char('\n')).toStdString();
     const QString all = rows.join(QLatin1Char('\n'));
-    for (const char* label : {"0000101010000000001", "0000101010000000003",
-                              "0000101020000000004", "0000101010000000005"})
+    for (const char* label : {"0000101010000000001", "0000101010000000003", "0000101020000000004",
+                              "0000101010000000005"})
         EXPECT_EQ(all.count(QString::fromLatin1(label)), 1) << label;
     EXPECT_EQ(all.count(QStringLiteral("0000101010000000006")), 0);
     EXPECT_FALSE(QFileInfo::exists(xlsx + QStringLiteral(".part")));
@@ -325,11 +327,10 @@ TEST(R210Outline, OneEntryPerLotOfTheMonthInOrderOpeningItsPage)
         line = std::to_string(busiest->integer(0));
     }
     const QString pdf = dir.path(QStringLiteral("mes.pdf"));
-    const Execucao run =
-        executarHost(db, QStringLiteral("ORBEX"), QStringLiteral("Outline7"),
-                     dir.path(QStringLiteral("config")),
-                     {"--line", QString::fromStdString(line), "--from", "10/02/2024", "--to",
-                      "09/03/2024", "--pdf", pdf});
+    const Execucao run = executarHost(db, QStringLiteral("ORBEX"), QStringLiteral("Outline7"),
+                                      dir.path(QStringLiteral("config")),
+                                      {"--line", QString::fromStdString(line), "--from",
+                                       "10/02/2024", "--to", "09/03/2024", "--pdf", pdf});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     // The lots as the pages print them, in order, each with its page. A number too long for
@@ -351,8 +352,8 @@ TEST(R210Outline, OneEntryPerLotOfTheMonthInOrderOpeningItsPage)
     }
     ASSERT_GT(lots.size(), 20u) << "a month of the busiest line holds many lots";
     EXPECT_GT(pages, 5);
-    EXPECT_TRUE(std::any_of(lots.begin(), lots.end(),
-                            [](const auto& lot) { return lot.title.size() > 14; }))
-        << "some lot numbers of the demo are longer than their box";
+    EXPECT_TRUE(std::any_of(lots.begin(), lots.end(), [](const auto& lot) {
+        return lot.title.size() > 14;
+    })) << "some lot numbers of the demo are longer than their box";
     EXPECT_EQ(orbex::test::outlineOf(pdf), lots);
 }

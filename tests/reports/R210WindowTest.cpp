@@ -45,18 +45,16 @@ struct Consulta
 class R210Window : public ::testing::Test
 {
 protected:
-    void abre(double company = 1, double clockShiftHours = 0,
-              const std::string& user = "TESTE")
+    void abre(double company = 1, double clockShiftHours = 0, const std::string& user = "TESTE")
     {
         w.reset();
         fixture.reset(); // one data module at a time holds the alias "Data_Base"
         fixture = std::make_unique<test::R210Fixture>(company, clockShiftHours, user);
-        ui::setErrorHandler([this](QObject*, const std::exception& e) {
-            erros << ui::errorMessage(e);
-        });
+        ui::setErrorHandler(
+            [this](QObject*, const std::exception& e) { erros << ui::errorMessage(e); });
         w = std::make_unique<TF_RControleAmostra>();
-        w->setPesquisa([this](const QString& sql, int r, int d, int o, pgStyle s,
-                              const QString& order) {
+        w->setPesquisa(
+            [this](const QString& sql, int r, int d, int o, pgStyle s, const QString& order) {
             consultas.push_back({sql, r, d, o, s, order});
             return resposta;
         });
@@ -72,8 +70,7 @@ protected:
         ui::setErrorHandler({});
     }
 
-    template <class T>
-    T* child(const char* name)
+    template <class T> T* child(const char* name)
     {
         T* widget = w->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
@@ -139,7 +136,7 @@ TEST_F(R210Window, CaptionSizeControlsAndInitialContents)
     EXPECT_EQ(child<QToolButton>("btnProduto")->size(), QSize(23, 23));
     // Tab order: line, dates, orders, product, the two sample modes.
     const char* ordem[] = {"edtDataInicial", "edtDataFinal", "edtOrdemProducao",
-                           "edtOrdemVenda", "edtProduto", "rdbSorteadas"};
+                           "edtOrdemVenda",  "edtProduto",   "rdbSorteadas"};
     linha()->setFocus(Qt::TabFocusReason);
     for (const char* name : ordem) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -214,7 +211,7 @@ struct OrdemCase
 {
     const char* name;
     const char* typed;
-    const char* label;   // nullptr: not found
+    const char* label; // nullptr: not found
 };
 
 TEST_F(R210Window, ProductionOrderMustBelongToTheLineAndTheDates)

@@ -33,13 +33,12 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-        ? QString::fromLocal8Bit(qgetenv("QT_SCALE_FACTOR"))
-        : QStringLiteral("1");
+                              ? QString::fromLocal8Bit(qgetenv("QT_SCALE_FACTOR"))
+                              : QStringLiteral("1");
     module::ModuleApplication application;
     test::R210Fixture fixture;
-    ui::setErrorHandler([](QObject*, const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-    });
+    ui::setErrorHandler(
+        [](QObject*, const std::exception& e) { std::fprintf(stderr, "error: %s\n", e.what()); });
 
     int saved = 0;
     const auto shoot = [&](QWidget& window, const char* name) {

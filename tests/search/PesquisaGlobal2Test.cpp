@@ -76,10 +76,10 @@ TEST_F(PesquisaGlobal2, RowidIsAColumnLikeAnyOther)
 {
     open(
         [&] {
-            EXPECT_EQ(dlg.DBGrid1()->model()->columnCount(), 2);
-            EXPECT_EQ(dlg.ComboBox1()->itemText(0).toUpper(), QStringLiteral("ROWID"));
-            EXPECT_EQ(dlg.ComboBox1()->currentIndex(), 0);
-            key(Qt::Key_Escape);
+        EXPECT_EQ(dlg.DBGrid1()->model()->columnCount(), 2);
+        EXPECT_EQ(dlg.ComboBox1()->itemText(0).toUpper(), QStringLiteral("ROWID"));
+        EXPECT_EQ(dlg.ComboBox1()->currentIndex(), 0);
+        key(Qt::Key_Escape);
         },
         1, 1, 1, pgWordSearch,
         QStringLiteral("select p.rowid, p.descricao \"Descrição\" from orbex_ven.produto p"));
@@ -89,12 +89,12 @@ TEST_F(PesquisaGlobal2, SingleStyle)
 {
     const QVariant result = open(
         [&] {
-            EXPECT_FALSE(dlg.Panel1()->isVisible());
-            const QStringList before = dlg.Query()->sql();
-            dlg.DBGrid1()->table()->setFocus();
-            key(Qt::Key_F3);
-            EXPECT_EQ(dlg.Query()->sql(), before);
-            QTest::mouseClick(dlg.B_OK(), Qt::LeftButton);
+        EXPECT_FALSE(dlg.Panel1()->isVisible());
+        const QStringList before = dlg.Query()->sql();
+        dlg.DBGrid1()->table()->setFocus();
+        key(Qt::Key_F3);
+        EXPECT_EQ(dlg.Query()->sql(), before);
+        QTest::mouseClick(dlg.B_OK(), Qt::LeftButton);
         },
         2, 2, 1, pgSingle);
     EXPECT_EQ(result.toString(), QStringLiteral("Picanha"));

@@ -26,8 +26,7 @@ const QString kSingle = QStringLiteral(
 class PesquisaGlobal5Report : public test::SearchFixture
 {
 protected:
-    std::unique_ptr<QStringList> open(const QString& sql, bool multi,
-                                      std::function<void()> script)
+    std::unique_ptr<QStringList> open(const QString& sql, bool multi, std::function<void()> script)
     {
         dlg.parametrosPesquisa.Sql = sql;
         dlg.parametrosPesquisa.utilizaMultiplasSelecao = multi;
@@ -99,9 +98,7 @@ TEST_F(PesquisaGlobal5Report, SeveralRowsNoneMarkedGiveAnEmptyList)
 
 TEST_F(PesquisaGlobal5Report, TheSingleUnmarkedRowIsTheChoice)
 {
-    auto result = open(kMulti, true, [&] {
-        search(QStringLiteral("picanha"));
-    });
+    auto result = open(kMulti, true, [&] { search(QStringLiteral("picanha")); });
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(*result, QStringList({"10101"}));
 }
@@ -138,8 +135,7 @@ TEST_F(PesquisaGlobal5Report, MarkingCommandsAndANewSearchClearingMarks)
         // A new search starts from the statement: the marks are gone.
         search(QStringLiteral(""));
         for (int r = 0; r < rows(); ++r)
-            EXPECT_EQ(model().data(model().index(r, 0), Qt::CheckStateRole).toInt(),
-                      Qt::Unchecked);
+            EXPECT_EQ(model().data(model().index(r, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
         QTest::mouseClick(dlg.B_OK(), Qt::LeftButton);
     });
     ASSERT_NE(result, nullptr);
@@ -208,14 +204,14 @@ TEST_F(PesquisaGlobal5Report, ErrorsInsideOpenGiveNull)
 
 TEST_F(PesquisaGlobal5Report, AStatementMerelyContainingAtivoShowsAFailingStatusFilter)
 {
-    auto result = open(
-        QStringLiteral("select codigo_produto \"Código\", descricao \"INATIVO\" "
-                       "from orbex_ven.produto"),
-        false, [&] {
-            EXPECT_TRUE(dlg.pnlAtivo()->isVisible());
-            EXPECT_EQ(errors.size(), 1) << "the search at opening fails on the server";
-            key(Qt::Key_Escape);
-        });
+    auto result = open(QStringLiteral("select codigo_produto \"Código\", descricao \"INATIVO\" "
+                                      "from orbex_ven.produto"),
+                       false,
+                       [&] {
+        EXPECT_TRUE(dlg.pnlAtivo()->isVisible());
+        EXPECT_EQ(errors.size(), 1) << "the search at opening fails on the server";
+        key(Qt::Key_Escape);
+    });
     EXPECT_EQ(result, nullptr);
 }
 

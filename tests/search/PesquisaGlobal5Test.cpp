@@ -136,13 +136,13 @@ TEST_F(PesquisaGlobal5, RowidIsHiddenYetCountedInPositions)
                                        "p.descricao \"Descrição\" from orbex_ven.produto p");
     const QVariant result = open(
         [&] {
-            EXPECT_EQ(dlg.DBGrid1()->model()->columnCount(), 2);
-            EXPECT_EQ(dlg.DBGrid1()->model()->headerData(0, Qt::Horizontal).toString(),
-                      QStringLiteral("Código"));
-            EXPECT_EQ(dlg.ComboBox1()->count(), 2);
-            EXPECT_EQ(dlg.ComboBox1()->currentText(), QStringLiteral("Descrição"));
-            type(QStringLiteral("fraldinha"));
-            key(Qt::Key_Return);
+        EXPECT_EQ(dlg.DBGrid1()->model()->columnCount(), 2);
+        EXPECT_EQ(dlg.DBGrid1()->model()->headerData(0, Qt::Horizontal).toString(),
+                  QStringLiteral("Código"));
+        EXPECT_EQ(dlg.ComboBox1()->count(), 2);
+        EXPECT_EQ(dlg.ComboBox1()->currentText(), QStringLiteral("Descrição"));
+        type(QStringLiteral("fraldinha"));
+        key(Qt::Key_Return);
         },
         2, 3, 3, pgWordSearch, QString(), sql);
     EXPECT_EQ(result.toString(), QStringLiteral("40401"));
@@ -150,8 +150,8 @@ TEST_F(PesquisaGlobal5, RowidIsHiddenYetCountedInPositions)
     // ROWID itself chosen: no column remains chosen.
     open(
         [&] {
-            EXPECT_EQ(dlg.ComboBox1()->currentIndex(), -1);
-            key(Qt::Key_Escape);
+        EXPECT_EQ(dlg.ComboBox1()->currentIndex(), -1);
+        key(Qt::Key_Escape);
         },
         2, 1, 3, pgWordSearch, QString(), sql);
 }
@@ -208,17 +208,17 @@ TEST_F(PesquisaGlobal5, ARejectedSearchIsReportedAndTheDialogStaysUsable)
                                        "from orbex_ven.produto");
     const QVariant result = open(
         [&] {
-            QTest::mouseClick(dlg.RadioIdentico(), Qt::LeftButton);
-            dlg.Word_Search()->setFocus();
-            type(QStringLiteral("abc"));
-            key(Qt::Key_Return);
-            ASSERT_EQ(errors.size(), 1);
-            EXPECT_TRUE(dlg.isVisible());
-            EXPECT_EQ(rows(), 0);
-            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-            dlg.Word_Search()->selectAll();
-            type(QStringLiteral("6"));
-            key(Qt::Key_Return);
+        QTest::mouseClick(dlg.RadioIdentico(), Qt::LeftButton);
+        dlg.Word_Search()->setFocus();
+        type(QStringLiteral("abc"));
+        key(Qt::Key_Return);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(rows(), 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        dlg.Word_Search()->selectAll();
+        type(QStringLiteral("6"));
+        key(Qt::Key_Return);
         },
         1, 1, 4, pgWordSearch, QString(), sql);
     EXPECT_EQ(result.toInt(), 6);
@@ -226,8 +226,8 @@ TEST_F(PesquisaGlobal5, ARejectedSearchIsReportedAndTheDialogStaysUsable)
 
 TEST_F(PesquisaGlobal5, ARejectedStatementLeavesOpenWithTheError)
 {
-    EXPECT_ANY_THROW(dlg.Open(QStringLiteral("select nada from lugar_nenhum"), 1, 1, 3,
-                              pgWordSearch));
+    EXPECT_ANY_THROW(
+        dlg.Open(QStringLiteral("select nada from lugar_nenhum"), 1, 1, 3, pgWordSearch));
     EXPECT_FALSE(dlg.isVisible());
 }
 
@@ -244,10 +244,10 @@ TEST_F(PesquisaGlobal5, HostileWordsAreSearchedAsPlainText)
              + std::to_string(id) + "', '" + quoted + "', 1)");
         const QVariant result = open(
             [&] {
-                QTest::mouseClick(dlg.RadioIdentico(), Qt::LeftButton);
-                dlg.Word_Search()->setText(h.word);
-                dlg.Word_Search()->setFocus();
-                key(Qt::Key_Return);
+            QTest::mouseClick(dlg.RadioIdentico(), Qt::LeftButton);
+            dlg.Word_Search()->setText(h.word);
+            dlg.Word_Search()->setFocus();
+            key(Qt::Key_Return);
             },
             1, 2, 4);
         EXPECT_EQ(result.toString(), QStringLiteral("H%1").arg(id)) << h.name;
@@ -284,9 +284,9 @@ TEST_F(PesquisaGlobal5, OrderFieldOrdersTheOpening)
 {
     open(
         [&] {
-            EXPECT_EQ(column(1).first(), QStringLiteral("50% desconto"));
-            EXPECT_EQ(column(1).at(1), QStringLiteral("Alcatra"));
-            key(Qt::Key_Escape);
+        EXPECT_EQ(column(1).first(), QStringLiteral("50% desconto"));
+        EXPECT_EQ(column(1).at(1), QStringLiteral("Alcatra"));
+        key(Qt::Key_Escape);
         },
         1, 2, 3, pgWordSearch, QStringLiteral(" Descrição "));
 }
@@ -295,14 +295,14 @@ TEST_F(PesquisaGlobal5, SingleStyleHasNoSearch)
 {
     const QVariant result = open(
         [&] {
-            EXPECT_FALSE(dlg.Panel1()->isVisible());
-            EXPECT_FALSE(dlg.B_Localiza()->isVisible());
-            EXPECT_EQ(QApplication::focusWidget(), dlg.DBGrid1()->table());
-            const QStringList before = dlg.Query()->sql();
-            key(Qt::Key_F3);
-            EXPECT_EQ(dlg.Query()->sql(), before) << "F3 does nothing";
-            key(Qt::Key_Down);
-            key(Qt::Key_Return);
+        EXPECT_FALSE(dlg.Panel1()->isVisible());
+        EXPECT_FALSE(dlg.B_Localiza()->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), dlg.DBGrid1()->table());
+        const QStringList before = dlg.Query()->sql();
+        key(Qt::Key_F3);
+        EXPECT_EQ(dlg.Query()->sql(), before) << "F3 does nothing";
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
         },
         1, 2, 3, pgSingle);
     EXPECT_EQ(result.toString(), QStringLiteral("10102"));

@@ -104,7 +104,8 @@ TEST_F(PesquisaGlobal, TitleClicksAlternateAndKeepTheParameter)
         key(Qt::Key_Return);
         clickTitle(1);
         const QString first = dlg.Query()->sql().join("\n");
-        EXPECT_TRUE(first.endsWith(" order by \"Descrição\" ASC /* ORDER ASC */")) << first.toStdString();
+        EXPECT_TRUE(first.endsWith(" order by \"Descrição\" ASC /* ORDER ASC */"))
+            << first.toStdString();
         EXPECT_EQ(dlg.Query()->sql().size(), 1);
         EXPECT_EQ(cell(0, 1), QStringLiteral("Costela"));
         EXPECT_EQ(dlg.Query()->paramByName(QStringLiteral("WordSearch")).value().toString(),
@@ -115,8 +116,8 @@ TEST_F(PesquisaGlobal, TitleClicksAlternateAndKeepTheParameter)
         EXPECT_EQ(cell(0, 1), QStringLiteral("Costela Janela"));
         EXPECT_EQ(rows(), 2) << "the filter stayed";
         clickTitle(0);
-        EXPECT_TRUE(dlg.Query()->sql().join("\n").endsWith(
-            " order by \"Código\" ASC /* ORDER ASC */"));
+        EXPECT_TRUE(
+            dlg.Query()->sql().join("\n").endsWith(" order by \"Código\" ASC /* ORDER ASC */"));
         EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
         key(Qt::Key_Escape);
     });
@@ -151,9 +152,7 @@ TEST_F(PesquisaGlobal, CancelGivesNullAndKeepsTheResults)
     const QVariant kept = dlg.GetResults(2);
     setStatement(QStringLiteral("select codigo_produto, descricao from orbex_ven.produto "
                                 "where descricao like :WordSearch"));
-    const QVariant result = open([&] {
-        QTest::mouseClick(dlg.B_Cancela(), Qt::LeftButton);
-    });
+    const QVariant result = open([&] { QTest::mouseClick(dlg.B_Cancela(), Qt::LeftButton); });
     EXPECT_TRUE(result.isNull());
     EXPECT_EQ(dlg.GetResults(2), kept);
     EXPECT_EQ(kept.toString(), QStringLiteral("Picanha"));

@@ -35,9 +35,8 @@ void SearchFixture::SetUp()
     database.setDriverName(QStringLiteral("embedded"));
     database.setHandle(static_cast<server::Session*>(recording.get()));
     scoped = std::make_unique<ui::ScopedServices>(dialogs);
-    ui::setErrorHandler([this](QObject*, const std::exception& e) {
-        errors.append(ui::errorMessage(e));
-    });
+    ui::setErrorHandler(
+        [this](QObject*, const std::exception& e) { errors.append(ui::errorMessage(e)); });
 }
 
 void SearchFixture::TearDown()
@@ -62,8 +61,8 @@ void SearchFixture::exec(const std::string& sqliteText)
 int SearchFixture::countProducts()
 {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(session->connection(), "select count(*) from orbex_ven__produto", -1,
-                       &st, nullptr);
+    sqlite3_prepare_v2(session->connection(), "select count(*) from orbex_ven__produto", -1, &st,
+                       nullptr);
     sqlite3_step(st);
     const int n = sqlite3_column_int(st, 0);
     sqlite3_finalize(st);

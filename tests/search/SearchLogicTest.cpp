@@ -45,10 +45,10 @@ TEST(Predicado, EveryOperator)
 
 TEST(Predicado, OperatorListsInTheirOrder)
 {
-    EXPECT_EQ(operadores(), QStringList({"Iniciado", "Finalizado", "Contendo", "=", "<", "<=",
-                                         ">", ">=", "<>"}));
-    EXPECT_EQ(operadores2(), QStringList({"Contendo", "Iniciado", "Finalizado", "=", "<", "<=",
-                                          ">", ">=", "<>"}));
+    EXPECT_EQ(operadores(),
+              QStringList({"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}));
+    EXPECT_EQ(operadores2(),
+              QStringList({"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"}));
 }
 
 TEST(LinhaFiltro, CaseModesConvertOnlyUnaccentedLetters)
@@ -94,35 +94,39 @@ TEST(Statement, FilterAndOrderLines)
         const char* name;
         QStringList lines;
         QStringList esperado;
-    } const cases[] = {
-        {"first search", aplicaFiltro(base, f1), {"SELECT * FROM (", "S", ")", W, f1, O}},
-        {"two searches leave one filter line", aplicaFiltro(aplicaFiltro(base, f1), f2),
-         {"SELECT * FROM (", "S", ")", W, f2, O}},
-        {"a search keeps the opening order",
-         aplicaFiltro(montaSql(QStringLiteral("S"), QStringLiteral("A")), f1),
-         {"SELECT * FROM (", "S", ")", W, f1, O, "ORDER BY \"A\""}},
-        {"a title click keeps the filter", ordenaPorColuna(aplicaFiltro(base, f1), "B"),
-         {"SELECT * FROM (", "S", ")", W, f1, O, "ORDER BY \"B\""}},
-        {"a title click replaces the opening order",
-         ordenaPorColuna(montaSql(QStringLiteral("S"), QStringLiteral("A")), "C"),
-         {"SELECT * FROM (", "S", ")", W, O, "ORDER BY \"C\""}},
-        {"a search after a title click keeps its order",
-         aplicaFiltro(ordenaPorColuna(aplicaFiltro(base, f1), "B"), f2),
-         {"SELECT * FROM (", "S", ")", W, f2, O, "ORDER BY \"B\""}},
-        {"markers inside the caller's statement are the caller's",
-         aplicaFiltro(montaSql(QStringLiteral("select * from t\n") + W + "\n" + O), f1),
-         {"SELECT * FROM (", "select * from t\n" + W + "\n" + O, ")", W, f1, O}},
-        {"the status line goes after the order marker",
-         [&] {
-             QStringList l = aplicaFiltro(montaSqlReport(QStringLiteral("S")), f1);
-             l.append(linhaSituacao(QStringLiteral("ATIVO"), true, false));
-             return l;
-         }(),
-         {"SELECT T.*  FROM (", "S", ") T ", W, f1, O, " AND ATIVO = 1 "}},
+    } const cases[] =
+        {
+            {"first search", aplicaFiltro(base, f1), {"SELECT * FROM (", "S", ")", W, f1, O}},
+            {"two searches leave one filter line",
+             aplicaFiltro(aplicaFiltro(base, f1), f2),
+             {"SELECT * FROM (", "S", ")", W, f2, O}},
+            {"a search keeps the opening order",
+             aplicaFiltro(montaSql(QStringLiteral("S"), QStringLiteral("A")), f1),
+             {"SELECT * FROM (", "S", ")", W, f1, O, "ORDER BY \"A\""}},
+            {"a title click keeps the filter",
+             ordenaPorColuna(aplicaFiltro(base, f1), "B"),
+             {"SELECT * FROM (", "S", ")", W, f1, O, "ORDER BY \"B\""}},
+            {"a title click replaces the opening order",
+             ordenaPorColuna(montaSql(QStringLiteral("S"), QStringLiteral("A")), "C"),
+             {"SELECT * FROM (", "S", ")", W, O, "ORDER BY \"C\""}},
+            {"a search after a title click keeps its order",
+             aplicaFiltro(ordenaPorColuna(aplicaFiltro(base, f1), "B"), f2),
+             {"SELECT * FROM (", "S", ")", W, f2, O, "ORDER BY \"B\""}},
+            {"markers inside the caller's statement are the caller's",
+             aplicaFiltro(montaSql(QStringLiteral("select * from t\n") + W + "\n" + O), f1),
+             {"SELECT * FROM (", "select * from t\n" + W + "\n" + O, ")", W, f1, O}},
+            {"the status line goes after the order marker",
+             [&] {
+        QStringList l = aplicaFiltro(montaSqlReport(QStringLiteral("S")), f1);
+        l.append(linhaSituacao(QStringLiteral("ATIVO"), true, false));
+        return l;
+             }(),
+             {"SELECT T.*  FROM (", "S", ") T ", W, f1, O, " AND ATIVO = 1 "}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.lines, c.esperado) << c.name;
-    EXPECT_EQ(linhaSituacao(QStringLiteral("ATIVO"), false, true), QStringLiteral(" AND ATIVO = 0 "));
+    EXPECT_EQ(linhaSituacao(QStringLiteral("ATIVO"), false, true),
+              QStringLiteral(" AND ATIVO = 0 "));
     EXPECT_EQ(linhaSituacao(QStringLiteral("ATIVO"), true, true), QString());
 }
 
@@ -131,9 +135,9 @@ TEST(Statement, HostileWordsStayInsideTheirLiteral)
     const QStringList base = montaSql(QStringLiteral("select x from t"), QStringLiteral("X"));
     for (const orbex::test::HostileWord& h : orbex::test::hostileWords()) {
         for (int twice = 0; twice < 2; ++twice) {
-            QStringList lines = aplicaFiltro(base, linhaFiltro(QStringLiteral("X"),
-                                                               CaseMode::Identico,
-                                                               QStringLiteral("="), h.word));
+            QStringList lines = aplicaFiltro(
+                base,
+                linhaFiltro(QStringLiteral("X"), CaseMode::Identico, QStringLiteral("="), h.word));
             if (twice)
                 lines = aplicaFiltro(lines, linhaFiltro(QStringLiteral("X"), CaseMode::Identico,
                                                         QStringLiteral("="), h.word));
@@ -177,13 +181,13 @@ TEST(OrdenarGrid, SplitsAtTheFirstWhereAndOrderBy)
         {"where only", "select a from t\nwhere a like :WordSearch\n", "select a from t\n",
          "a like :WordSearch", ""},
         {"order by only", "select a from t\norder by a\n", "select a from t\n", "", "a"},
-        {"both", "select a from t WHERE b = 1 ORDER BY a desc\n", "select a from t ",
-         "b = 1 ", "a desc"},
+        {"both", "select a from t WHERE b = 1 ORDER BY a desc\n", "select a from t ", "b = 1 ",
+         "a desc"},
         {"a where inside a subquery comes first",
          "select * from (select * from u where k = 1) v where x = 2\n",
          "select * from (select * from u ", "k = 1) v where x = 2", ""},
-        {"a where inside a longer name", "select somewhere_x from t order by 1\n",
-         "select some", "x from t ", "1"},
+        {"a where inside a longer name", "select somewhere_x from t order by 1\n", "select some",
+         "x from t ", "1"},
         {"an order by before the where", "select * from t order by (select 1 where 1=1)\n",
          "select * from t order by (select 1 ", "", "(select 1 where 1=1)"},
     };
@@ -206,14 +210,13 @@ TEST(OrdenarGrid, AscendingThenDescending)
         QString field;
         QString esperado;
     } const cases[] = {
-        {"first click", "select a, b from t\n", "b",
-         "select a, b from t\n order by \"b\"" + asc},
-        {"second click on the same title", "select a, b from t\n order by \"b\"" + asc + "\n",
-         "b", "select a, b from t\n  order by \"b\"" + desc},
+        {"first click", "select a, b from t\n", "b", "select a, b from t\n order by \"b\"" + asc},
+        {"second click on the same title", "select a, b from t\n order by \"b\"" + asc + "\n", "b",
+         "select a, b from t\n  order by \"b\"" + desc},
         {"third click", "select a, b from t\n  order by \"b\"" + desc + "\n", "b",
          "select a, b from t\n   order by \"b\"" + asc},
-        {"another title starts ascending", "select a, b from t\n order by \"b\"" + asc + "\n",
-         "a", "select a, b from t\n  order by \"a\"" + asc},
+        {"another title starts ascending", "select a, b from t\n order by \"b\"" + asc + "\n", "a",
+         "select a, b from t\n  order by \"a\"" + asc},
         {"the filter is kept, trimmed", "select a from t\nwhere a like :WordSearch \n", "a",
          "select a from t\n where a like :WordSearch order by \"a\"" + asc},
         {"an own ordering is replaced", "select a from t where a > 1 order by b, c\n", "a",

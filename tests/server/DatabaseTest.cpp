@@ -22,7 +22,8 @@ const std::map<std::string, std::vector<std::string>> kContract = {
      {"codigo_empresa", "data", "chave", "especie", "documento", "descricao_erro"}},
     {"orbex_pcp.linha_producao",
      {"id_linha_producao", "codigo_empresa", "descricao", "ativa", "tipo_processo"}},
-    {"orbex_pcp.tabela_pcp", {"id_tabela_pcp", "descricao", "data_programacao", "id_linha_producao"}},
+    {"orbex_pcp.tabela_pcp",
+     {"id_tabela_pcp", "descricao", "data_programacao", "id_linha_producao"}},
     {"orbex_pcp.item_tabela_pcp", {"id_tabela_pcp", "id_ordem_venda", "sequencial_produto"}},
     {"orbex_pcp.pre_etiqueta",
      {"id_pre_etiqueta", "id_lote_separacao", "id_tabela_pcp", "sequencial_produto",
@@ -32,7 +33,8 @@ const std::map<std::string, std::vector<std::string>> kContract = {
      {"id_lote_separacao", "sequencia_lote", "data_lote", "sequencial_produto"}},
     {"orbex_pcp.producao_automatica", {"id_pre_etiqueta", "id_lote_entrada"}},
     {"orbex_pcp.lote_entrada", {"id_lote_entrada", "numero_caixa", "peso"}},
-    {"orbex_ven.produto", {"sequencial_produto", "codigo_produto", "descricao", "utiliza_pre_pesagem"}},
+    {"orbex_ven.produto",
+     {"sequencial_produto", "codigo_produto", "descricao", "utiliza_pre_pesagem"}},
     {"orbex_ven.ordem_venda", {"id_ordem_venda", "descricao", "id_destino_abate"}},
     {"orbex_pec.destino_abate", {"id_destino_abate", "formatacao_lote"}},
 };
@@ -52,8 +54,8 @@ struct Db
         std::string value = "<none>";
         if (stmt && sqlite3_step(stmt) == SQLITE_ROW)
             value = sqlite3_column_type(stmt, 0) == SQLITE_NULL
-                ? "<null>"
-                : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                        ? "<null>"
+                        : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         sqlite3_finalize(stmt);
         return value;
     }
@@ -123,7 +125,7 @@ TEST(Database, RowsNamingOnlyTheContractColumnsLoad)
             values += (k ? ", " : "") + std::to_string(k + 1);
         }
         const std::string sql = "INSERT INTO " + catalog.storageName(table) + " (" + names
-            + ") VALUES (" + values + ")";
+                                + ") VALUES (" + values + ")";
         char* message = nullptr;
         EXPECT_EQ(sqlite3_exec(db.db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
             << sql << ": " << (message ? message : "");
@@ -165,7 +167,8 @@ namespace {
 // The permission bits of a file; -1 when it is missing.
 int modeOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    { };
     return ::stat(path.c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
@@ -173,7 +176,7 @@ int modeOf(const std::string& path)
 class Umask
 {
 public:
-    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
+    explicit Umask(mode_t mask) : m_saved(::umask(mask)) { }
     ~Umask() { ::umask(m_saved); }
 
 private:

@@ -69,38 +69,48 @@ TEST(Demo, DefaultPlantHoldsEveryKindOfCase)
     EXPECT_GT(db.count("SELECT count(*) FROM orbex_pcp__pre_etiqueta WHERE amostra = 'N'"), 2000);
     // One company with a logo (a bitmap), one the demo user may not see.
     EXPECT_EQ(db.count("SELECT count(*) FROM orbex_fis__empresa WHERE substr(logotipo, 1, 2) = "
-                       "CAST('BM' AS BLOB)"), 1);
+                       "CAST('BM' AS BLOB)"),
+              1);
     EXPECT_EQ(db.count("SELECT count(*) FROM orbex_fis__empresa e WHERE NOT EXISTS (SELECT 1 "
                        "FROM orbex__usuario_empresa u WHERE u.usuario = 'ORBEX' "
-                       "AND u.codigo_empresa = e.codigo_empresa)"), 1);
+                       "AND u.codigo_empresa = e.codigo_empresa)"),
+              1);
     EXPECT_GT(db.count("SELECT count(*) FROM orbex_pcp__linha_producao WHERE ativa = 0"), 0);
     EXPECT_GE(db.count("SELECT count(DISTINCT tipo_processo) FROM orbex_pcp__linha_producao"), 3);
     EXPECT_GT(db.count("SELECT count(*) FROM orbex_ven__produto WHERE utiliza_pre_pesagem = 0"), 0);
-    EXPECT_GT(db.count("SELECT count(*) FROM orbex_pec__destino_abate WHERE formatacao_lote IS NULL"), 0);
+    EXPECT_GT(
+        db.count("SELECT count(*) FROM orbex_pec__destino_abate WHERE formatacao_lote IS NULL"), 0);
     // PCP tables over several months.
     EXPECT_GT(db.count("SELECT max(data_programacao) - min(data_programacao) FROM "
-                       "orbex_pcp__tabela_pcp"), 60);
+                       "orbex_pcp__tabela_pcp"),
+              60);
     EXPECT_EQ(db.count("SELECT max(data_programacao) FROM orbex_pcp__tabela_pcp"),
               static_cast<long long>(kLastDay));
     // Samples collected and not, boxes missing and of weight 0.
     EXPECT_GT(db.count("SELECT count(*) FROM orbex_pcp__pre_etiqueta WHERE amostra = 'S' "
-                       "AND data_coleta_amostra IS NULL"), 100);
+                       "AND data_coleta_amostra IS NULL"),
+              100);
     EXPECT_GT(db.count("SELECT count(*) FROM orbex_pcp__pre_etiqueta WHERE amostra = 'S' "
-                       "AND data_coleta_amostra IS NOT NULL"), 100);
+                       "AND data_coleta_amostra IS NOT NULL"),
+              100);
     EXPECT_GT(db.count("SELECT count(*) FROM orbex_pcp__pre_etiqueta p WHERE amostra = 'S' "
                        "AND NOT EXISTS (SELECT 1 FROM orbex_pcp__producao_automatica a "
-                       "WHERE a.id_pre_etiqueta = p.id_pre_etiqueta)"), 10);
+                       "WHERE a.id_pre_etiqueta = p.id_pre_etiqueta)"),
+              10);
     EXPECT_GT(db.count("SELECT count(*) FROM orbex_pcp__lote_entrada WHERE peso = 0"), 0);
     // Products on two sales orders of one PCP table.
     EXPECT_GT(db.count("SELECT count(*) FROM (SELECT 1 FROM orbex_pcp__item_tabela_pcp "
-                       "GROUP BY id_tabela_pcp, sequencial_produto HAVING count(*) > 1)"), 10);
+                       "GROUP BY id_tabela_pcp, sequencial_produto HAVING count(*) > 1)"),
+              10);
     // Nothing on Sundays; creation within the day of its PCP table.
     EXPECT_EQ(db.count("SELECT count(*) FROM orbex_pcp__tabela_pcp "
-                       "WHERE CAST(data_programacao AS INTEGER) % 7 = 1"), 0);
+                       "WHERE CAST(data_programacao AS INTEGER) % 7 = 1"),
+              0);
     EXPECT_EQ(db.count("SELECT count(*) FROM orbex_pcp__pre_etiqueta p JOIN "
                        "orbex_pcp__tabela_pcp t USING (id_tabela_pcp) "
                        "WHERE p.data_criacao < t.data_programacao "
-                       "OR p.data_criacao >= t.data_programacao + 1"), 0);
+                       "OR p.data_criacao >= t.data_programacao + 1"),
+              0);
     EXPECT_GT(db.count("SELECT count(*) FROM orbex_fis__inconsistencia_pendente"), 0);
 }
 
@@ -124,8 +134,8 @@ TEST(Demo, SameSeedGivesTheSameLastWeekWhateverTheSize)
         "  JOIN orbex_pcp__lote_separacao l ON l.id_lote_separacao = p.id_lote_separacao "
         "  LEFT JOIN orbex_pcp__producao_automatica a ON a.id_pre_etiqueta = p.id_pre_etiqueta "
         "  LEFT JOIN orbex_pcp__lote_entrada e ON e.id_lote_entrada = a.id_lote_entrada "
-        " WHERE t.id_linha_producao = 1 AND p.data_criacao >= " + std::to_string(kLastDay - 6)
-        + " ORDER BY p.data_criacao, p.sequencia_etiqueta";
+        " WHERE t.id_linha_producao = 1 AND p.data_criacao >= "
+        + std::to_string(kLastDay - 6) + " ORDER BY p.data_criacao, p.sequencia_etiqueta";
     const std::vector<std::string> a = Db(small).rows(lastWeek);
     const std::vector<std::string> b = Db(large).rows(lastWeek);
     EXPECT_GT(a.size(), 20u);
@@ -136,7 +146,11 @@ TEST(Demo, RefusesAnExistingFile)
 {
     orbex::test::TempDir dir;
     const std::string file = dir.path("demo.db").toStdString();
-    { std::FILE* f = std::fopen(file.c_str(), "w"); std::fputs("keep me", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        std::fputs("keep me", f);
+        std::fclose(f);
+    }
     DemoOptions options;
     options.samples = 10;
     EXPECT_THROW(createDemoDatabase(file, options), std::runtime_error);

@@ -11,9 +11,10 @@
 #include "reports/R210FiltrosStatements.h"
 #include "server/Demo.h"
 #include "server/OracleDate.h"
-#include "server/sql/OracleError.h"
 #include "server/Session.h"
+#include "server/sql/OracleError.h"
 #include "tests/server/R210Statement.h"
+#include "tests/support/R210Columns.h"
 #include "tests/support/StatementLines.h"
 #include "tests/support/TempDir.h"
 
@@ -46,20 +47,22 @@ std::string productLookup()
 std::string salesOrderLookup()
 {
     return kPesquisaOV + std::string("0, 0 , t.id_tabela_pcp,0 )      and t.id_linha_producao= 1")
-        + "    and t.data_programacao  between " + kFirst + "  and " + kLast + kPesquisaOVOrdem;
+           + "    and t.data_programacao  between " + kFirst + "  and " + kLast + kPesquisaOVOrdem;
 }
 
 std::string pcpLookup()
 {
     return kPesquisaOP + kFirst + "  and " + kLast + "  and t.id_linha_producao = 1"
-        + kPesquisaOPOrdem;
+           + kPesquisaOPOrdem;
 }
 
 std::vector<Case> cases()
 {
     const std::string crlf = "\r\n";
     return {
-        {"session rows read", module::kSqlLeParametrosSessao, {"NAME", "C_VALUE", "N_VALUE"},
+        {"session rows read",
+         module::kSqlLeParametrosSessao,
+         {"NAME", "C_VALUE", "N_VALUE"},
          false},
         {"session rows deleted", module::kSqlApagaParametrosSessao, {}},
         {"company name", kSqlNomeEmpresa, {"NOME"}},
@@ -73,35 +76,43 @@ std::vector<Case> cases()
          {"CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO",
           "DESCRICAO"}},
         {"inconsistencies reset", kSqlZeraInconsistencia, {}},
-        {"line list", orbex::test::crlfLines(kLinha),
+        {"line list",
+         orbex::test::crlfLines(kLinha),
          {"ID_LINHA_PRODUCAO", "CODIGO_EMPRESA", "DESCRICAO", "CAMPO_ORDEM"}},
         {"production order check",
          "SELECT DESCRICAO FROM ORBEX_PCP.TABELA_PCP WHERE ID_TABELA_PCP = :1" + crlf
              + "AND (data_programacao  between " + kFirst + "  and " + kLast
              + "  and id_linha_producao = 1)",
-         {"DESCRICAO"}, false, "1"},
+         {"DESCRICAO"},
+         false,
+         "1"},
         {"sales order check",
          "SELECT OV.DESCRICAO FROM ORBEX_VEN.ORDEM_VENDA OV , ORBEX_PCP.TABELA_PCP T , "
-         "ORBEX_PCP.ITEM_TABELA_PCP IT  WHERE OV.ID_ORDEM_VENDA = :1" + crlf
-             + "AND (" + kCondicaoOV + "0, 0 , t.id_tabela_pcp,0 )      and "
-               "t.id_linha_producao= 1    and t.data_programacao  between " + kFirst + "  and "
-             + kLast + ")",
-         {"DESCRICAO"}, false, "1"},
+         "ORBEX_PCP.ITEM_TABELA_PCP IT  WHERE OV.ID_ORDEM_VENDA = :1"
+             + crlf + "AND (" + kCondicaoOV
+             + "0, 0 , t.id_tabela_pcp,0 )      and "
+               "t.id_linha_producao= 1    and t.data_programacao  between "
+             + kFirst + "  and " + kLast + ")",
+         {"DESCRICAO"},
+         false,
+         "1"},
         {"product check",
          "SELECT DESCRICAO FROM ORBEX_VEN.PRODUTO WHERE CODIGO_PRODUTO = :1" + crlf
              + "AND (utiliza_pre_pesagem = 1 )",
-         {"DESCRICAO"}, true, "10101"},
+         {"DESCRICAO"},
+         true,
+         "10101"},
         {"production order look-up", pcpLookup(), {"Código", "Descrição", "Data Programação"}},
         {"sales order look-up", salesOrderLookup(), {"Código", "Descrição"}},
         {"product look-up", productLookup(), {"Código", "Descrição"}},
         {"search dialog, filtered and sorted",
-         "SELECT * FROM (" + crlf + productLookup() + crlf + ")" + crlf
-             + "/* Clausula WHERE */" + crlf + "WHERE Upper(\"Descrição\") LIKE '%PICANHA%' "
-             + crlf + "/* Clausula ORDER BY */" + crlf + "ORDER BY \"Descrição\"",
+         "SELECT * FROM (" + crlf + productLookup() + crlf + ")" + crlf + "/* Clausula WHERE */"
+             + crlf + "WHERE Upper(\"Descrição\") LIKE '%PICANHA%' " + crlf
+             + "/* Clausula ORDER BY */" + crlf + "ORDER BY \"Descrição\"",
          {"Código", "Descrição"}},
         {"search dialog, code compared as text",
-         "SELECT * FROM (" + crlf + pcpLookup() + crlf + ")" + crlf + "/* Clausula WHERE */"
-             + crlf + "WHERE \"Código\" >= '1' " + crlf + "/* Clausula ORDER BY */",
+         "SELECT * FROM (" + crlf + pcpLookup() + crlf + ")" + crlf + "/* Clausula WHERE */" + crlf
+             + "WHERE \"Código\" >= '1' " + crlf + "/* Clausula ORDER BY */",
          {"Código", "Descrição", "Data Programação"}},
         {"multi-select search dialog",
          "SELECT T.*  FROM (" + crlf + salesOrderLookup() + crlf + ") T " + crlf
@@ -112,27 +123,31 @@ std::vector<Case> cases()
          productLookup().substr(0, productLookup().find("order by"))
              + " order by \"Descrição\" DESC /* ORDER DESC */",
          {"Código", "Descrição"}},
-        {"report", orbex::test::r210Statement(),
-         {"SEQUENCIA_LOTE", "DATA_LOTE", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO",
-          "SEQUENCIA_ETIQUETA", "ID_PRE_ETIQUETA", "ETIQUETA", "DATA_PRE_ETIQUETA",
-          "USUARIO_PRE_ETIQUETA", "PESO_LIQUIDO", "DATA_COLETA_AMOSTRA",
-          "USUARIO_COLETA_AMOSTRA", "NUMERO_CAIXA", "PESO", "DIFERENCA_PESO", "FORMATACAO_LOTE",
-          "P_OV", "P_TABELA_PCP", "P_PRODUTO", "P_LINHA_PRODUCAO", "ID_LOTE_SEPARACAO",
-          "NUMERO_LOTE", "USUARIO", "P_DATA", "PESO_PRODUZIDO", "QUANTIDADE_TOTAL_LOTE"}},
+        {"report", orbex::test::r210Statement(), orbex::test::kR210Columns},
     };
 }
 
 void bindAll(Statement& st, const char* key)
 {
-    const std::map<std::string, std::function<void(int)>> values = {
-        {"EMPRESA", [&](int p) { st.bindNumber(p, 1); }},
-        {"1", [&](int p) { st.bindText(p, key); }},
-        {"DATA_INICIAL", [&](int p) { st.bindDate(p, toDays({2024, 3, 4})); }},
-        {"DATA_FINAL", [&](int p) { st.bindDate(p, toDays({2024, 3, 9})); }},
+    const std::map<std::string, std::function<void(int)>> values =
+        {
+            {"EMPRESA",
+             [&](int p) {
+        st.bindNumber(p, 1);
+             }},
+            {"1", [&](int p) { st.bindText(p, key); }},
+            {"DATA_INICIAL",
+             [&](int p) {
+        st.bindDate(p, toDays({2024, 3, 4}));
+             }},
+                                                          {"DATA_FINAL",
+                                                           [&](int p) {
+        st.bindDate(p, toDays({2024, 3, 9}));
+                                                           }},
         {"CODIGO_PRODUTO", [&](int p) { st.bindText(p, "0"); }},
         {"ID_LINHA_PRODUCAO", [&](int p) { st.bindNumber(p, 1); }},
         {"FILTRA_SEM_APONTAMENTO", [&](int p) { st.bindText(p, "N"); }},
-    };
+        };
     for (int p = 0; p < st.paramCount(); ++p) {
         const auto it = values.find(st.paramName(p));
         if (it != values.end())

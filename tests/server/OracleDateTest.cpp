@@ -8,18 +8,19 @@ using namespace orbex::server;
 
 TEST(OracleDate, DaysFollowTheCalendarFrom30December1899)
 {
-    struct Case { CivilDateTime date; double days; };
+    struct Case
+    {
+        CivilDateTime date;
+        double days;
+    };
     const Case cases[] = {
-        {{1899, 12, 30}, 0},
-        {{1900, 1, 1}, 2},
-        {{2024, 3, 1}, 45352},
-        {{2024, 2, 29}, 45351},           // leap day
-        {{2000, 3, 1}, 36586},
-        {{2024, 3, 1, 12, 0, 0}, 45352.5},
+        {{1899, 12, 30}, 0},   {{1900, 1, 1}, 2},
+        {{2024, 3, 1}, 45352}, {{2024, 2, 29}, 45351}, // leap day
+        {{2000, 3, 1}, 36586}, {{2024, 3, 1, 12, 0, 0}, 45352.5},
     };
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(toDays(c.date), c.days) << c.date.day << "/" << c.date.month << "/"
-                                                 << c.date.year;
+        EXPECT_DOUBLE_EQ(toDays(c.date), c.days)
+            << c.date.day << "/" << c.date.month << "/" << c.date.year;
         const CivilDateTime back = fromDays(c.days);
         EXPECT_EQ(back.year, c.date.year);
         EXPECT_EQ(back.month, c.date.month);

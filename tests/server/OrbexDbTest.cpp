@@ -82,8 +82,9 @@ TEST_F(OrbexDb, CsvHasAHeaderDatesAndDecimalPoints)
 
 TEST_F(OrbexDb, TableOutputAndCompanyOption)
 {
-    const Result r = orbexDb({"sql", m_file, "--user", "teste", "--company", "2", "-e",
-                              "select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA, user usuario from dual"});
+    const Result r = orbexDb(
+        {"sql", m_file, "--user", "teste", "--company", "2", "-e",
+         "select ORBEX.PKG_ORBEX.Get_Empresa EMPRESA, user usuario from dual"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "EMPRESA USUARIO\n------- -------\n      2 TESTE  \n(1 row)\n");
 }
@@ -93,17 +94,33 @@ TEST_F(OrbexDb, ReportRunsWithBoundFilters)
     QString text;
     for (const char* line : orbex::test::kR210Lines)
         text += QString::fromUtf8(line) + "\n";
-    const Result r = orbexDb({"sql", m_file, "--user", "teste", "--csv", "-f", script(text),
-                              "--date", "data_inicial=01/03/2024", "--date",
-                              "DATA_FINAL=03/03/2024", "--number", "id_ordem_venda=0",
-                              "--number", "id_tabela_pcp=0", "--text", "codigo_produto=0",
-                              "--number", "id_linha_producao=1", "--text",
+    const Result r = orbexDb({"sql",
+                              m_file,
+                              "--user",
+                              "teste",
+                              "--csv",
+                              "-f",
+                              script(text),
+                              "--date",
+                              "data_inicial=01/03/2024",
+                              "--date",
+                              "DATA_FINAL=03/03/2024",
+                              "--number",
+                              "id_ordem_venda=0",
+                              "--number",
+                              "id_tabela_pcp=0",
+                              "--text",
+                              "codigo_produto=0",
+                              "--number",
+                              "id_linha_producao=1",
+                              "--text",
                               "filtra_sem_apontamento=S"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList lines = r.out.split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("SEQUENCIA_LOTE,DATA_LOTE,"));
-    EXPECT_TRUE(lines[1].contains(",3,0000101010000000003,01/03/2024 11:00:00,OP2,22,,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(",3,0000101010000000003,01/03/2024 11:00:00,OP2,22,,"))
+        << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith(",010324-10102-002,TESTE,01/03/2024 à 03/03/2024,18,1"))
         << lines[2].toStdString();
 
@@ -128,8 +145,8 @@ TEST_F(OrbexDb, AFailingScriptKeepsNothingAndNamesItsLine)
     EXPECT_TRUE(r.err.contains("line 8: ORA-00001")) << r.err.toStdString();
     EXPECT_EQ(fileHash(m_file), before);
 
-    const Result count = orbexDb({"sql", m_file, "--csv", "-e",
-                                  "select count(*) n from orbex_pcp.pre_etiqueta"});
+    const Result count = orbexDb(
+        {"sql", m_file, "--csv", "-e", "select count(*) n from orbex_pcp.pre_etiqueta"});
     EXPECT_EQ(count.out, "N\r\n8\r\n");
 }
 
@@ -161,8 +178,10 @@ TEST_F(OrbexDb, CreateRefusesAnExistingFileAndKeepsTheRolePasswordSecret)
     EXPECT_FALSE(created.out.contains("Papel-Secreto-1"));
 
     EXPECT_EQ(orbexDb({"sql", fresh, "-e", "SET ROLE ORBEX_USER IDENTIFIED BY \"Papel-Secreto-1\""})
-                  .exitCode, 0);
-    const Result wrong = orbexDb({"sql", fresh, "-e", "SET ROLE ORBEX_USER IDENTIFIED BY \"Chute-9\""});
+                  .exitCode,
+              0);
+    const Result wrong = orbexDb(
+        {"sql", fresh, "-e", "SET ROLE ORBEX_USER IDENTIFIED BY \"Chute-9\""});
     EXPECT_NE(wrong.exitCode, 0);
     EXPECT_TRUE(wrong.err.contains("ORA-01979")) << wrong.err.toStdString();
     EXPECT_FALSE(wrong.err.contains("Chute-9"));
@@ -181,11 +200,14 @@ TEST_F(OrbexDb, RolePasswordCanBeChangedFromAFile)
     EXPECT_EQ(orbexDb({"role-password", m_file}, {}, env).exitCode, 2);
     const Result changed = orbexDb({"role-password", m_file, "--role-password-file", secretFile});
     ASSERT_EQ(changed.exitCode, 0) << changed.err.toStdString();
-    EXPECT_EQ(orbexDb({"sql", m_file, "-e", "SET ROLE ORBEX_USER IDENTIFIED BY NovaSenha42"})
-                  .exitCode, 0);
-    EXPECT_NE(orbexDb({"sql", m_file, "-e", QString("SET ROLE ORBEX_USER IDENTIFIED BY ")
-                                                  + orbex::test::kFixtureRolePassword})
-                  .exitCode, 0);
+    EXPECT_EQ(
+        orbexDb({"sql", m_file, "-e", "SET ROLE ORBEX_USER IDENTIFIED BY NovaSenha42"}).exitCode,
+        0);
+    EXPECT_NE(
+        orbexDb({"sql", m_file, "-e",
+                 QString("SET ROLE ORBEX_USER IDENTIFIED BY ") + orbex::test::kFixtureRolePassword})
+            .exitCode,
+        0);
 }
 
 TEST_F(OrbexDb, DemoWithFewSamples)
@@ -193,8 +215,8 @@ TEST_F(OrbexDb, DemoWithFewSamples)
     const QString demo = m_dir.path("demo.db");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("ORBEX_ROLE_PASSWORD");
-    const Result r = orbexDb({"demo", demo, "--samples", "120", "--seed", "7", "--last-day",
-                              "09/03/2024"}, {}, env);
+    const Result r = orbexDb(
+        {"demo", demo, "--samples", "120", "--seed", "7", "--last-day", "09/03/2024"}, {}, env);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("samples 120")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("generated, written to " + demo + ".role-password"));
@@ -206,9 +228,11 @@ TEST_F(OrbexDb, DemoWithFewSamples)
     EXPECT_EQ(secret.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     EXPECT_TRUE(password[0].isLetter());
     EXPECT_EQ(orbexDb({"sql", demo, "-e", "SET ROLE ORBEX_USER IDENTIFIED BY \"" + password + "\""})
-                  .exitCode, 0);
-    const Result count = orbexDb({"sql", demo, "--csv", "-e",
-                                  "select count(*) n from orbex_pcp.pre_etiqueta where amostra = 'S'"});
+                  .exitCode,
+              0);
+    const Result count = orbexDb(
+        {"sql", demo, "--csv", "-e",
+         "select count(*) n from orbex_pcp.pre_etiqueta where amostra = 'S'"});
     EXPECT_EQ(count.out, "N\r\n120\r\n");
     EXPECT_EQ(orbexDb({"demo", demo, "--samples", "10"}).exitCode, 1);
     EXPECT_EQ(orbexDb({"demo", m_dir.path("x.db"), "--samples", "ten"}).exitCode, 2);
@@ -265,8 +289,9 @@ TEST_F(OrbexDb, TheGeneratedRolePasswordNeverGoesThroughALinkNorOverAnotherFile)
     QFile secret(demo + ".role-password");
     ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
     EXPECT_NE(secret.readAll(), "old\n");
-    EXPECT_EQ(secret.permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ReadUser | QFileDevice::WriteUser),
+    EXPECT_EQ(secret.permissions()
+                  & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                      | QFileDevice::WriteUser),
               QFileDevice::Permissions{});
 }
 #endif

@@ -7,10 +7,11 @@
 
 #include "module/core/CoreStatements.h"
 #include "server/OracleDate.h"
-#include "server/sql/OracleError.h"
 #include "server/Session.h"
+#include "server/sql/OracleError.h"
 #include "tests/server/Fixture.h"
 #include "tests/server/R210Statement.h"
+#include "tests/support/R210Columns.h"
 #include "tests/support/TempDir.h"
 
 using namespace orbex::server;
@@ -67,14 +68,22 @@ protected:
         Statement& q = *m_query;
         for (int p = 0; p < q.paramCount(); ++p) {
             const std::string name = q.paramName(p);
-            if (name == "ID_ORDEM_VENDA") q.bindNumber(p, f.salesOrder);
-            else if (name == "ID_TABELA_PCP") q.bindNumber(p, f.pcpTable);
-            else if (name == "DATA_INICIAL") q.bindDate(p, f.first);
-            else if (name == "DATA_FINAL") q.bindDate(p, f.last);
-            else if (name == "CODIGO_PRODUTO") q.bindText(p, f.product);
-            else if (name == "ID_LINHA_PRODUCAO") q.bindNumber(p, f.line);
-            else if (name == "FILTRA_SEM_APONTAMENTO") q.bindText(p, f.withoutCollection);
-            else ADD_FAILURE() << "unexpected parameter " << name;
+            if (name == "ID_ORDEM_VENDA")
+                q.bindNumber(p, f.salesOrder);
+            else if (name == "ID_TABELA_PCP")
+                q.bindNumber(p, f.pcpTable);
+            else if (name == "DATA_INICIAL")
+                q.bindDate(p, f.first);
+            else if (name == "DATA_FINAL")
+                q.bindDate(p, f.last);
+            else if (name == "CODIGO_PRODUTO")
+                q.bindText(p, f.product);
+            else if (name == "ID_LINHA_PRODUCAO")
+                q.bindNumber(p, f.line);
+            else if (name == "FILTRA_SEM_APONTAMENTO")
+                q.bindText(p, f.withoutCollection);
+            else
+                ADD_FAILURE() << "unexpected parameter " << name;
         }
         q.execute();
         std::vector<Row> rows;
@@ -114,19 +123,13 @@ TEST_F(R210Query, ParametersAndColumnsAreTheReportsOwn)
         params.insert(m_query->paramName(p));
     EXPECT_EQ(m_query->paramCount(), 7);
     EXPECT_EQ(params, (std::set<std::string>{"DATA_INICIAL", "DATA_FINAL", "ID_ORDEM_VENDA",
-                                             "ID_TABELA_PCP", "CODIGO_PRODUTO",
-                                             "ID_LINHA_PRODUCAO", "FILTRA_SEM_APONTAMENTO"}));
+                                             "ID_TABELA_PCP", "CODIGO_PRODUTO", "ID_LINHA_PRODUCAO",
+                                             "FILTRA_SEM_APONTAMENTO"}));
     run(Filters{});
     std::vector<std::string> columns;
     for (int c = 0; c < m_query->columnCount(); ++c)
         columns.push_back(m_query->columnName(c));
-    EXPECT_EQ(columns, (std::vector<std::string>{
-        "SEQUENCIA_LOTE", "DATA_LOTE", "CODIGO_PRODUTO", "DESCRICAO_PRODUTO",
-        "SEQUENCIA_ETIQUETA", "ID_PRE_ETIQUETA", "ETIQUETA", "DATA_PRE_ETIQUETA",
-        "USUARIO_PRE_ETIQUETA", "PESO_LIQUIDO", "DATA_COLETA_AMOSTRA", "USUARIO_COLETA_AMOSTRA",
-        "NUMERO_CAIXA", "PESO", "DIFERENCA_PESO", "FORMATACAO_LOTE", "P_OV", "P_TABELA_PCP",
-        "P_PRODUTO", "P_LINHA_PRODUCAO", "ID_LOTE_SEPARACAO", "NUMERO_LOTE", "USUARIO",
-        "P_DATA", "PESO_PRODUZIDO", "QUANTIDADE_TOTAL_LOTE"}));
+    EXPECT_EQ(columns, orbex::test::kR210Columns);
 }
 
 // All filters at their all-values: the samples of line 1 from 01/03 00:00:00 to 03/03
@@ -200,33 +203,50 @@ TEST_F(R210Query, FiltersNarrowTheSamplesAndTheLotTotals)
         std::vector<std::string> lotWeights;
         std::vector<std::string> lotCounts;
     };
-    auto with = [](auto change) { Filters f; change(f); return f; };
+    auto with = [](auto change) {
+        Filters f;
+        change(f);
+        return f;
+    };
     const std::vector<Case> cases = {
         {"without collection only",
          with([](Filters& f) { f.withoutCollection = "S"; }),
-         {"3", "4"}, {"22", "18"}, {"1", "1"}},
+         {"3", "4"},
+         {"22", "18"},
+         {"1", "1"}},
         {"sales order 101: only its items count",
          with([](Filters& f) { f.salesOrder = 101; }),
-         {"1", "3"}, {"42", "42"}, {"2", "2"}},
+         {"1", "3"},
+         {"42", "42"},
+         {"2", "2"}},
         {"sales order 100",
          with([](Filters& f) { f.salesOrder = 100; }),
-         {"1", "3", "4", "5"}, {"42", "42", "18", "25"}, {"2", "2", "1", "1"}},
-        {"production order 11", with([](Filters& f) { f.pcpTable = 11; }),
-         {"5"}, {"25"}, {"1"}},
-        {"product 10102", with([](Filters& f) { f.product = "10102"; }),
-         {"4"}, {"18"}, {"1"}},
+         {"1", "3", "4", "5"},
+         {"42", "42", "18", "25"},
+         {"2", "2", "1", "1"}},
+        {"production order 11", with([](Filters& f) { f.pcpTable = 11; }), {"5"}, {"25"}, {"1"}},
+        {"product 10102", with([](Filters& f) { f.product = "10102"; }), {"4"}, {"18"}, {"1"}},
         {"last day 02/03 leaves out 03/03 23:59:59",
          with([](Filters& f) { f.last = day("02/03/2024 23:00:00"); }),
-         {"1", "3", "4"}, {"42", "42", "18"}, {"2", "2", "1"}},
+         {"1", "3", "4"},
+         {"42", "42", "18"},
+         {"2", "2", "1"}},
         {"range from 29/02 takes in 29/02 23:59:59",
          with([](Filters& f) { f.first = day("29/02/2024"); }),
-         {"1", "3", "8", "4", "5"}, {"61", "61", "61", "18", "25"}, {"3", "3", "3", "1", "1"}},
+         {"1", "3", "8", "4", "5"},
+         {"61", "61", "61", "18", "25"},
+         {"3", "3", "3", "1", "1"}},
         {"up to 04/03 takes in 04/03 00:00:00",
          with([](Filters& f) { f.last = day("04/03/2024"); }),
-         {"1", "3", "4", "5", "6"}, {"42", "42", "18", "51", "51"}, {"2", "2", "1", "2", "2"}},
+         {"1", "3", "4", "5", "6"},
+         {"42", "42", "18", "51", "51"},
+         {"2", "2", "1", "2", "2"}},
         {"line 2", with([](Filters& f) { f.line = 2; }), {"7"}, {"30"}, {"1"}},
-        {"first date after the last", with([](Filters& f) { f.first = day("04/03/2024"); }),
-         {}, {}, {}},
+        {"first date after the last",
+         with([](Filters& f) { f.first = day("04/03/2024"); }),
+         {},
+         {},
+         {}},
         {"no line chosen", with([](Filters& f) { f.line = 0; }), {}, {}, {}},
     };
     for (const Case& c : cases) {

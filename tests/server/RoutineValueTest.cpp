@@ -13,7 +13,7 @@ namespace {
 
 struct ValueCase
 {
-    const char* sql;  // one SQLite expression
+    const char* sql; // one SQLite expression
     RoutineValue::Kind kind;
     const char* text; // the bytes a text or BLOB value keeps
 };

@@ -10,21 +10,27 @@ using namespace orbex::server;
 TEST(EtiquetaLote, FormatsLaidOutByTheirLetterRuns)
 {
     const double firstOfMarch = toDays({2024, 3, 1, 14, 30, 0}); // day 61 of 2024
-    struct Case { const char* format; const char* product; double sequence; const char* lot; };
+    struct Case
+    {
+        const char* format;
+        const char* product;
+        double sequence;
+        const char* lot;
+    };
     const Case cases[] = {
         {"DDMMAA-PPPPP-SSS", "10101", 7, "010324-10101-007"},
         {"JJJAA-PPPPPP-SSSS", "10101", 7, "06124-010101-0007"},
         {"AAAAMMDD/PPPPP/SSS", "10101", 7, "20240301/10101/007"},
         {"LAAJJJ-SSS", "10101", 7, "L24061-007"},
-        {"lote DD.MM", "10101", 7, "lote 01.03"},           // lower case is literal text
-        {"PPP-SS", "1234567", 1234, "1234567-1234"},        // longer values stay whole
+        {"lote DD.MM", "10101", 7, "lote 01.03"},    // lower case is literal text
+        {"PPP-SS", "1234567", 1234, "1234567-1234"}, // longer values stay whole
         {"A-SSS", "1", 12, "4-012"},
         {"  DDMMAA-PPPPP-SSS  ", "10101", 7, "010324-10101-007"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(etiquetaLote(firstOfMarch, std::string(c.product), c.sequence,
-                               std::string(c.format)),
-                  std::optional<std::string>(c.lot))
+        EXPECT_EQ(
+            etiquetaLote(firstOfMarch, std::string(c.product), c.sequence, std::string(c.format)),
+            std::optional<std::string>(c.lot))
             << c.format;
 }
 
@@ -49,7 +55,11 @@ TEST(MensagemErro, WordsTheFirstOracleCodeFromTheTable)
         const auto it = table.find(code);
         return it == table.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
-    struct Case { const char* text; const char* expected; };
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    };
     const Case cases[] = {
         {"ORA-00942: table or view does not exist",
          "Tabela ou visão não encontrada no banco de dados."},

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <functional>
 
-#include <sqlite3.h>
 #include <memory>
+#include <sqlite3.h>
 
 #include "forms/InconsistenciaStatement.h"
 #include "module/ErroStatements.h"
@@ -15,8 +15,8 @@
 #include "module/core/CoreStatements.h"
 #include "reports/R210FiltrosStatements.h"
 #include "server/OracleDate.h"
-#include "server/sql/OracleError.h"
 #include "server/Session.h"
+#include "server/sql/OracleError.h"
 #include "tests/server/Fixture.h"
 #include "tests/support/StatementLines.h"
 #include "tests/support/TempDir.h"
@@ -79,8 +79,7 @@ protected:
 
     void setCompany(Session& session, double company)
     {
-        std::unique_ptr<Statement> st =
-            session.prepare(orbex::kSqlSetEmpresa);
+        std::unique_ptr<Statement> st = session.prepare(orbex::kSqlSetEmpresa);
         ASSERT_EQ(st->paramCount(), 1);
         st->bindNumber(0, company);
         st->execute();
@@ -135,7 +134,11 @@ TEST_F(SessionFixture, NlsParametersAndUser)
 TEST_F(SessionFixture, RolePasswordIsCheckedAndNeverEchoed)
 {
     EXPECT_FALSE(m_session->roleEnabled());
-    struct Case { std::string statement; int code; };
+    struct Case
+    {
+        std::string statement;
+        int code;
+    };
     const Case refused[] = {
         {"SET ROLE ORBEX_USER IDENTIFIED BY \"errada-XYZ\"", 1979},
         {"SET ROLE ORBEX_USER IDENTIFIED BY errada_XYZ", 1979},
@@ -167,9 +170,15 @@ TEST_F(SessionFixture, SessionRowsArePrivateToTheirSession)
     std::unique_ptr<Session> stranger = open();
     std::unique_ptr<Statement> insert = host->prepare(
         "insert into orbex.orbex_session (name, c_value, n_value) values (:name, :valor, :n)");
-    const struct { const char* name; const char* value; double n; } written[] = {
-        {"*BDE*SERVER NAME", "ORBEX", 2}, {"*BDE*LANGUAGE", "3", 1},
-        {"*BDE*A*BDE*B", nullptr, 3}, {"OUTRO", "fica", 0}};
+    const struct
+    {
+        const char* name;
+        const char* value;
+        double n;
+    } written[] = {{"*BDE*SERVER NAME", "ORBEX", 2},
+                   {"*BDE*LANGUAGE", "3", 1},
+                   {"*BDE*A*BDE*B", nullptr, 3},
+                   {"OUTRO", "fica", 0}};
     for (const auto& w : written) {
         insert->bindText(0, w.name);
         if (w.value)
@@ -180,8 +189,9 @@ TEST_F(SessionFixture, SessionRowsArePrivateToTheirSession)
         insert->execute();
     }
     const std::string read = orbex::module::kSqlLeParametrosSessao;
-    EXPECT_EQ(rows(*host, read), (std::vector<std::string>{
-        "*BDE*LANGUAGE|3|1", "*BDE*SERVER NAME|ORBEX|2", "*BDE*A*BDE*B|null|3"}));
+    EXPECT_EQ(rows(*host, read),
+              (std::vector<std::string>{"*BDE*LANGUAGE|3|1", "*BDE*SERVER NAME|ORBEX|2",
+                                        "*BDE*A*BDE*B|null|3"}));
     EXPECT_TRUE(rows(*stranger, read).empty());
 
     std::unique_ptr<Statement> del = host->prepare(orbex::module::kSqlApagaParametrosSessao);
@@ -203,11 +213,11 @@ TEST_F(SessionFixture, LineListFollowsPermissionsAndCurrentCompany)
     ASSERT_EQ(st->columnCount(), 4);
     EXPECT_EQ(st->columnName(0), "ID_LINHA_PRODUCAO");
     EXPECT_EQ(st->columnName(3), "CAMPO_ORDEM");
-    EXPECT_EQ(rows(*st), (std::vector<std::string>{"2|2|Desossa B|1", "6|1|Ciclo|2",
-                                                   "1|1|Desossa A|2"}));
+    EXPECT_EQ(rows(*st),
+              (std::vector<std::string>{"2|2|Desossa B|1", "6|1|Ciclo|2", "1|1|Desossa A|2"}));
     setCompany(*m_session, 1);
-    EXPECT_EQ(rows(*m_session, qLinha), (std::vector<std::string>{
-        "6|1|Ciclo|1", "1|1|Desossa A|1", "2|2|Desossa B|2"}));
+    EXPECT_EQ(rows(*m_session, qLinha),
+              (std::vector<std::string>{"6|1|Ciclo|1", "1|1|Desossa A|1", "2|2|Desossa B|2"}));
     std::unique_ptr<Session> other = open("outro");
     EXPECT_EQ(rows(*other, qLinha), std::vector<std::string>{"5|3|Desossa Proibida|2"});
 }
@@ -215,15 +225,14 @@ TEST_F(SessionFixture, LineListFollowsPermissionsAndCurrentCompany)
 TEST_F(SessionFixture, ServerHelperStatements)
 {
     setCompany(*m_session, 1);
-    std::unique_ptr<Statement> name =
-        m_session->prepare(orbex::kSqlNomeEmpresa);
+    std::unique_ptr<Statement> name = m_session->prepare(orbex::kSqlNomeEmpresa);
     name->bindNumber(0, 1);
     name->execute();
     EXPECT_EQ(name->columnName(0), "NOME");
     EXPECT_EQ(rows(*name), std::vector<std::string>{"Frigorífico Teste Ltda"});
 
-    std::unique_ptr<Statement> logo =
-        m_session->prepare(orbex::test::crlfLines(orbex::kSqlLogotipoEmpresa));
+    std::unique_ptr<Statement> logo = m_session->prepare(
+        orbex::test::crlfLines(orbex::kSqlLogotipoEmpresa));
     logo->execute();
     ASSERT_TRUE(logo->next());
     EXPECT_EQ(logo->columnType(0), ColumnType::Blob);
@@ -238,7 +247,8 @@ TEST_F(SessionFixture, ServerHelperStatements)
     std::unique_ptr<Statement> lookup = m_session->prepare(
         "SELECT DESCRICAO FROM ORBEX_VEN.PRODUTO WHERE CODIGO_PRODUTO = :1\r\n"
         "AND (utiliza_pre_pesagem = 1 )");
-    for (const auto& [code, expected] : std::vector<std::pair<const char*, std::vector<std::string>>>{
+    for (const auto& [code, expected] :
+         std::vector<std::pair<const char*, std::vector<std::string>>>{
              {"10102", {"Alcatra"}}, {"30101", {}}, {"99999", {}}}) {
         lookup->bindText(0, code);
         lookup->execute();
@@ -261,8 +271,7 @@ TEST_F(SessionFixture, ClockShiftMovesSysdate)
 
 TEST_F(SessionFixture, ErrorMessagesInTheUsersWording)
 {
-    std::unique_ptr<Statement> st =
-        m_session->prepare(orbex::kSqlMensagemErro);
+    std::unique_ptr<Statement> st = m_session->prepare(orbex::kSqlMensagemErro);
     const std::pair<const char*, const char*> cases[] = {
         {"ORA-00942: table or view does not exist",
          "Tabela ou visão não encontrada no banco de dados."},
@@ -277,8 +286,10 @@ TEST_F(SessionFixture, ErrorMessagesInTheUsersWording)
         EXPECT_EQ(rows(*st), std::vector<std::string>{wording}) << text;
     }
     // A plant's own wording replaces the built-in one.
-    sqlite3_exec(m_session->connection(), "UPDATE orbex__mensagem_erro SET mensagem = "
-                 "'Sem tabela.' WHERE codigo_erro = 942", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_session->connection(),
+                 "UPDATE orbex__mensagem_erro SET mensagem = "
+                 "'Sem tabela.' WHERE codigo_erro = 942",
+                 nullptr, nullptr, nullptr);
     st->bindText(0, "ORA-00942: table or view does not exist");
     st->execute();
     EXPECT_EQ(rows(*st), std::vector<std::string>{"Sem tabela."});
@@ -293,8 +304,8 @@ TEST_F(SessionFixture, AccountingInconsistenciesOfTheSessionsCompany)
     setCompany(*m_session, 1);
     m_session->execute(grava);
     m_session->execute(grava); // twice: no row twice
-    EXPECT_EQ(rows(*m_session, listed), (std::vector<std::string>{
-        "1|CT-e|Centro de custo inativo", "2|NF-e|Conta não informada"}));
+    EXPECT_EQ(rows(*m_session, listed), (std::vector<std::string>{"1|CT-e|Centro de custo inativo",
+                                                                  "2|NF-e|Conta não informada"}));
     std::unique_ptr<Session> other = open();
     EXPECT_TRUE(rows(*other, list).empty());
 
@@ -321,19 +332,22 @@ TEST_F(SessionFixture, AFailingBlockLeavesNothingBehind)
     EXPECT_EQ(code, 1);
     EXPECT_EQ(rows(*m_session, "select name from orbex.orbex_session"),
               std::vector<std::string>{"*BDE*X"});
-    EXPECT_EQ(rows(*m_session, "select razao_social from orbex_fis.empresa where codigo_empresa = 1"),
-              std::vector<std::string>{"Frigorífico Teste Ltda"});
+    EXPECT_EQ(
+        rows(*m_session, "select razao_social from orbex_fis.empresa where codigo_empresa = 1"),
+        std::vector<std::string>{"Frigorífico Teste Ltda"});
 }
 
 TEST_F(SessionFixture, TransactionsRollBackAsAWhole)
 {
     m_session->beginTransaction();
     m_session->execute("delete orbex_ven.produto where codigo_produto = '10101'");
-    EXPECT_TRUE(rows(*m_session, "select 1 from orbex_ven.produto where codigo_produto = '10101'").empty());
+    EXPECT_TRUE(
+        rows(*m_session, "select 1 from orbex_ven.produto where codigo_produto = '10101'").empty());
     m_session->rollback();
     EXPECT_FALSE(m_session->inTransaction());
-    EXPECT_EQ(rows(*m_session, "select descricao from orbex_ven.produto where codigo_produto = '10101'"),
-              std::vector<std::string>{"Picanha"});
+    EXPECT_EQ(
+        rows(*m_session, "select descricao from orbex_ven.produto where codigo_produto = '10101'"),
+        std::vector<std::string>{"Picanha"});
 }
 
 TEST_F(SessionFixture, UnknownObjectsGiveOracleErrors)

@@ -8,7 +8,13 @@ using namespace orbex::server;
 
 TEST(SqliteError, FailuresComeBackInOraclesTerms)
 {
-    struct Case { int code; const char* message; int oracle; const char* text; };
+    struct Case
+    {
+        int code;
+        const char* message;
+        int oracle;
+        const char* text;
+    };
     const Case cases[] = {
         {SQLITE_CONSTRAINT_PRIMARYKEY, "UNIQUE constraint failed: t.id", 1, nullptr},
         {SQLITE_CONSTRAINT_UNIQUE, "UNIQUE constraint failed: t.x", 1, nullptr},

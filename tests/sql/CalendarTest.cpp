@@ -119,10 +119,10 @@ TEST(Calendar, AddingDaysWorksOnTheTimeLineAcrossTheEpoch)
 
 TEST(Calendar, WeekdaysMonthsAndYears)
 {
-    EXPECT_EQ(dayOfWeek(0), 7);                         // 30/12/1899, a Saturday
-    EXPECT_EQ(dayOfWeek(1), 1);                         // a Sunday
-    EXPECT_EQ(dayOfWeek(-1), 6);                        // a Friday
-    EXPECT_EQ(dayOfWeek(dayNumber(2024, 3, 1)), 6);     // a Friday
+    EXPECT_EQ(dayOfWeek(0), 7);                     // 30/12/1899, a Saturday
+    EXPECT_EQ(dayOfWeek(1), 1);                     // a Sunday
+    EXPECT_EQ(dayOfWeek(-1), 6);                    // a Friday
+    EXPECT_EQ(dayOfWeek(dayNumber(2024, 3, 1)), 6); // a Friday
     EXPECT_EQ(dayOfYear(2024, 12, 31), 366);
     EXPECT_EQ(dayOfYear(2023, 3, 1), 60);
     EXPECT_EQ(daysInMonth(1900, 2), 28);

@@ -62,8 +62,7 @@ const JoinCase kJoinCases[] = {
      "a AS a_3 LEFT JOIN b AS b_2 ON (a_3.id = b_2.id) LEFT JOIN c AS c_1 ON (b_2.x = c_1.id)"},
     {"two optional tables of one inner table", "a, b, c", "a.id = b.id(+) and a.id = c.id(+)",
      "a AS a_1 LEFT JOIN b AS b_2 ON (a_1.id = b_2.id) LEFT JOIN c AS c_3 ON (a_1.id = c_3.id)"},
-    {"with nothing to join to, (+) only filters", "b", "b.x(+) = 1",
-     "b AS b_1 WHERE (b_1.x = 1)"},
+    {"with nothing to join to, (+) only filters", "b", "b.x(+) = 1", "b AS b_1 WHERE (b_1.x = 1)"},
     {"aliases name the sources", "a p, b q", "p.id = q.id(+)",
      "a AS p_1 LEFT JOIN b AS q_2 ON (p_1.id = q_2.id)"},
 };

@@ -39,7 +39,10 @@ std::string show(sqlite3_stmt* stmt, int column, ColumnType type)
 
 namespace {
 
-void getEmpresa(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_int(ctx, 1); }
+void getEmpresa(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    sqlite3_result_int(ctx, 1);
+}
 
 void permissao(sqlite3_context* ctx, int, sqlite3_value** a)
 {
@@ -79,18 +82,24 @@ TestDb::TestDb()
     m_context.dateFormat = [this] { return m_dateFormat; };
     sqlite3_open(":memory:", &m_db);
     registerOracleFunctions(m_db, &m_context);
-    sqlite3_create_function(m_db, "orbex__pkg_orbex__get_empresa", 0, SQLITE_UTF8, nullptr, getEmpresa, nullptr, nullptr);
-    sqlite3_create_function(m_db, "orbex__permissao_empresa", 1, SQLITE_UTF8, nullptr, permissao, nullptr, nullptr);
-    sqlite3_create_function(m_db, "orbex__pkg_erro__mensagem_erro", 1, SQLITE_UTF8, nullptr, mensagem, nullptr, nullptr);
-    sqlite3_create_function(m_db, "orbex_pcp__pkg_lote_separacao__etiqueta_lote", 4, SQLITE_UTF8, nullptr,
-                            etiquetaLote, nullptr, nullptr);
+    sqlite3_create_function(m_db, "orbex__pkg_orbex__get_empresa", 0, SQLITE_UTF8, nullptr,
+                            getEmpresa, nullptr, nullptr);
+    sqlite3_create_function(m_db, "orbex__permissao_empresa", 1, SQLITE_UTF8, nullptr, permissao,
+                            nullptr, nullptr);
+    sqlite3_create_function(m_db, "orbex__pkg_erro__mensagem_erro", 1, SQLITE_UTF8, nullptr,
+                            mensagem, nullptr, nullptr);
+    sqlite3_create_function(m_db, "orbex_pcp__pkg_lote_separacao__etiqueta_lote", 4, SQLITE_UTF8,
+                            nullptr, etiquetaLote, nullptr, nullptr);
     // The tables come from the product's schema, never from a copy kept here.
     server::execScript(m_db, server::schemaScript("orbex.sql"));
     server::execScript(m_db, server::schemaScript("session.sql"));
     m_catalog = std::make_unique<SchemaCatalog>(m_db);
 }
 
-TestDb::~TestDb() { sqlite3_close(m_db); }
+TestDb::~TestDb()
+{
+    sqlite3_close(m_db);
+}
 
 void TestDb::exec(const std::string& sqlite)
 {
@@ -129,7 +138,8 @@ Result TestDb::run(const std::string& oracle, const std::map<std::string, Value>
     auto runOne = [&](const std::string& sql, const std::vector<std::string>& names, bool collect) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("prepare failed: ") + sqlite3_errmsg(m_db) + "\n" + sql);
+            throw std::runtime_error(std::string("prepare failed: ") + sqlite3_errmsg(m_db) + "\n"
+                                     + sql);
         try {
             bindAll(stmt, names, binds);
             for (;;) {
@@ -137,12 +147,15 @@ Result TestDb::run(const std::string& oracle, const std::map<std::string, Value>
                 if (rc == SQLITE_DONE)
                     break;
                 if (rc != SQLITE_ROW)
-                    throw oracleErrorFromSqlite(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
+                    throw oracleErrorFromSqlite(sqlite3_extended_errcode(m_db),
+                                                sqlite3_errmsg(m_db));
                 if (!collect)
                     continue;
                 std::vector<std::string> row;
                 for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                    row.push_back(show(stmt, c, c < int(t.columnTypes.size()) ? t.columnTypes[std::size_t(c)] : CT::Unknown));
+                    row.push_back(show(stmt, c,
+                                       c < int(t.columnTypes.size()) ? t.columnTypes[std::size_t(c)]
+                                                                     : CT::Unknown));
                 r.rows.push_back(std::move(row));
             }
         } catch (...) {
@@ -183,7 +196,9 @@ Result TestDb::run(const std::string& oracle, const std::map<std::string, Value>
         }
         exec("RELEASE block");
         break;
-    case Translation::Kind::SetRole: r.calls.push_back("ROLE " + t.roleName + "/" + t.rolePassword); break;
+    case Translation::Kind::SetRole:
+        r.calls.push_back("ROLE " + t.roleName + "/" + t.rolePassword);
+        break;
     }
     return r;
 }

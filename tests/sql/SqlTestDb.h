@@ -27,7 +27,7 @@ struct Result
     std::vector<ColumnType> types;
     std::vector<std::vector<std::string>> rows; // values printed by show()
     int changes = 0;
-    std::vector<std::string> calls;             // block steps that called a routine
+    std::vector<std::string> calls; // block steps that called a routine
 };
 
 // An in-memory database built from the server's own schema scripts (the stored tables and a

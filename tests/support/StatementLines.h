@@ -7,8 +7,7 @@ namespace orbex::test {
 
 // A statement kept by the product one line per entry, as a query sends it: each line ended
 // by CR LF.
-template <std::size_t N>
-std::string crlfLines(const char* const (&lines)[N])
+template <std::size_t N> std::string crlfLines(const char* const (&lines)[N])
 {
     std::string text;
     for (const char* line : lines)

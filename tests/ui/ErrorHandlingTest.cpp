@@ -115,9 +115,8 @@ TEST_F(ErrorHandlingTest, GuardedSlotsTakeTheSignalArgumentsOrNone)
     QString seen;
     QObject::connect(&edit, &QLineEdit::textChanged, &edit,
                      guarded(&edit, [&](const QString& text) { seen = text; }));
-    QObject::connect(&edit, &QLineEdit::textChanged, &edit, guarded(&edit, [] {
-                         throw std::runtime_error("slot sem argumentos");
-                     }));
+    QObject::connect(&edit, &QLineEdit::textChanged, &edit,
+                     guarded(&edit, [] { throw std::runtime_error("slot sem argumentos"); }));
     edit.setText(QStringLiteral("abc")); // must not let the exception cross the signal
     EXPECT_EQ(seen, QStringLiteral("abc"));
     EXPECT_EQ(m_caught.calls, 1);

@@ -50,9 +50,8 @@ TEST(ScriptedUiServices, AnswersInOrderAndRecordsWhatWasShown)
     EXPECT_EQ(dlg.type, DialogType::Warning);
     EXPECT_EQ(dlg.caption, QStringLiteral("Warning"));
     EXPECT_EQ(dialogs.shown()[2].save.defaultSuffix, QStringLiteral("xlsx"));
-    EXPECT_EQ(dialogs.messages(),
-              QStringList({QStringLiteral("Deseja visualizar a planilha?"),
-                           QStringLiteral("Sobrescrever?")}));
+    EXPECT_EQ(dialogs.messages(), QStringList({QStringLiteral("Deseja visualizar a planilha?"),
+                                               QStringLiteral("Sobrescrever?")}));
 }
 
 TEST(ScriptedUiServices, PrintAnswerConfiguresThePrinterAsTheUserWould)
@@ -94,10 +93,9 @@ QAbstractButton* buttonWithText(QMessageBox& box, const QString& text)
 
 TEST(QtUiServices, MessageBoxCarriesCaptionButtonsAndReportsTheChoice)
 {
-    auto box = QtUiServices::buildMessageBox(QStringLiteral("O Arquivo informado já existe."),
-                                             QStringLiteral(".:: Advertência ::."),
-                                             MessageIcon::Warning,
-                                             StandardButton::Yes | StandardButton::No);
+    auto box = QtUiServices::buildMessageBox(
+        QStringLiteral("O Arquivo informado já existe."), QStringLiteral(".:: Advertência ::."),
+        MessageIcon::Warning, StandardButton::Yes | StandardButton::No);
     EXPECT_EQ(box->windowTitle(), QStringLiteral(".:: Advertência ::."));
     EXPECT_EQ(box->text(), QStringLiteral("O Arquivo informado já existe."));
     EXPECT_EQ(box->icon(), QMessageBox::Warning);
@@ -144,8 +142,8 @@ TEST(QtUiServices, SaveDialogKeepsTheCallersOptions)
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
 
     options.confirmOverwrite = true;
-    EXPECT_FALSE(QtUiServices::buildSaveDialog(options)->testOption(
-        QFileDialog::DontConfirmOverwrite));
+    EXPECT_FALSE(
+        QtUiServices::buildSaveDialog(options)->testOption(QFileDialog::DontConfirmOverwrite));
 }
 
 TEST(QtUiServices, PrintDialogOffersTheReportsFileWithoutChoosingIt)
