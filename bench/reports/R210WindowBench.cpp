@@ -4,7 +4,8 @@
 //     alone takes to return its first row through db::Query;
 //  2. the PDF run of the window (the headless command's path) against the query's full
 //     read plus the engine's own PDF writing of the same pages; the PDF's size per page;
-//  3. memory of the preview of that year per page, over the memory before the click.
+//  3. memory of the preview of that year per page, over the memory before the click, after a
+//     first preview of one week has paid what any first preview costs once (printed too).
 //
 // usage: r210_window_bench [--samples N] [--dir PATH]   (offscreen; builds PATH/demo-N.db)
 #include <chrono>
@@ -129,11 +130,16 @@ int main(int argc, char** argv)
     for (const char* l : reports::kR210Lines)
         statement << QString::fromUtf8(l);
 
-    // Baseline 1: the query alone to its first row.
+    // Baseline 1: the query alone to its first row, on a warm cache (a first full read goes
+    // before it, as the report's own run comes after it).
     db::Query query;
     query.setDatabaseName(QStringLiteral("Data_Base"));
     query.setSql(statement);
     reports::bindRelatorio(query, filtros);
+    query.open();
+    while (!query.eof())
+        query.next();
+    query.close();
     auto t = Clock::now();
     query.open();
     const double firstRow = seconds(t);
@@ -152,12 +158,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the window does not offer line %.0f\n", line);
         return 1;
     }
-    w.findChild<QDateEdit*>(QStringLiteral("edtDataInicial"))->setDate(first);
-    w.findChild<QDateEdit*>(QStringLiteral("edtDataFinal"))->setDate(last);
+    auto* dataInicial = w.findChild<QDateEdit*>(QStringLiteral("edtDataInicial"));
+    auto* dataFinal = w.findChild<QDateEdit*>(QStringLiteral("edtDataFinal"));
+    report::Report* report = w.ppRelatorio();
+
+    // A first preview of the year's first week: what any first preview costs once (fonts,
+    // the window, the server's caches) is then in the baseline, and the year's preview below
+    // shows what its pages cost. Both figures are printed.
+    const auto closePreviewWhenLaidOut = QObject::connect(
+        report, &report::Report::generationFinished, [] {
+            QTimer::singleShot(0, [] {
+                if (F_Preview)
+                    F_Preview->close();
+            });
+        });
+    dataInicial->setDate(first);
+    dataFinal->setDate(first.addDays(6));
+    const long rssFresh = residentKb();
+    w.B_Visualiza()->click();
+    const long rssFirstWeek = residentKb();
+    const int weekPages = report->pageCount();
+    QObject::disconnect(closePreviewWhenLaidOut);
+    dataFinal->setDate(last);
 
     // 1 and 3: the preview. Page 1 is timed when the first page exists and the viewer has
     // painted it; the window stays until the whole year is laid out, for the memory figure.
-    report::Report* report = w.ppRelatorio();
     double toPage1 = -1;
     long rssAtEnd = 0;
     const long rssBefore = residentKb();
@@ -197,8 +222,11 @@ int main(int argc, char** argv)
                 "(goal <= 1.2); %.1f kB per page\n",
                 windowPdf, fullRead, enginePdf, windowPdf / (fullRead + enginePdf),
                 pdfKb / std::max(1, pages));
-    std::printf("3. preview memory: %ld kB over %ld kB before, %.1f kB per page (goal <= 50)\n",
-                rssAtEnd - rssBefore, rssBefore, double(rssAtEnd - rssBefore) / std::max(1, pages));
+    std::printf("3. preview memory: %ld kB over %ld kB before, %.1f kB per page (goal <= 50)\n"
+                "   (before it, the first preview of the process, one week of %d pages, took "
+                "%ld kB over %ld kB)\n",
+                rssAtEnd - rssBefore, rssBefore, double(rssAtEnd - rssBefore) / std::max(1, pages),
+                weekPages, rssFirstWeek - rssFresh, rssFresh);
     std::filesystem::remove(pdf.toStdString());
     std::filesystem::remove((pdf + QStringLiteral(".engine.pdf")).toStdString());
     return 0;
