@@ -4,15 +4,16 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include "report/Report.h"
 #include "tests/report/QtPrinters.h"
 #include "tests/report/SampleReport.h"
+#include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
 
 using namespace orbex::report;
+using orbex::test::runProgram;
 
 namespace {
 
@@ -25,18 +26,6 @@ QString goldenPath(const QString& name)
 bool updating()
 {
     return qEnvironmentVariableIntValue("ORBEX_UPDATE_GOLDEN") == 1;
-}
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString()
-                      << " failed: " << process.readAllStandardError().toStdString();
-        return QString();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 QImage logo()
@@ -76,8 +65,8 @@ struct GoldenReport
 
 QImage rasterPage1(const QString& pdf, const QString& prefix, int dpi = 50)
 {
-    run("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-gray", "-png",
-                     "-singlefile", pdf, prefix});
+    runProgram("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-gray", "-png",
+                            "-singlefile", pdf, prefix});
     return QImage(prefix + ".png").convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -146,7 +135,7 @@ TEST(Golden, PdfTextsFontsPagesAndSize)
     const int pages = golden.report.pageCount();
     ASSERT_GE(pages, 2);
 
-    const QString info = run("pdfinfo", {pdf});
+    const QString info = runProgram("pdfinfo", {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(pages))))
         << info.toStdString();
     const QRegularExpressionMatch size =
@@ -157,7 +146,7 @@ TEST(Golden, PdfTextsFontsPagesAndSize)
     EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Report"))) << info.toStdString();
 
     // Every font embedded as a subset, all of them Liberation Sans (Arial's metrics).
-    const QStringList fonts = run("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList fonts = runProgram("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(fonts.isEmpty());
     for (const QString& line : fonts) {
         EXPECT_TRUE(line.contains("LiberationSans")) << line.toStdString();
@@ -167,7 +156,7 @@ TEST(Golden, PdfTextsFontsPagesAndSize)
     }
 
     // The texts in their order.
-    const QString text = run("pdftotext", {"-layout", pdf, "-"});
+    const QString text = runProgram("pdftotext", {"-layout", pdf, "-"});
     if (updating()) {
         QFile out(goldenPath("sample.txt"));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
