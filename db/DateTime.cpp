@@ -33,13 +33,13 @@ DateTime fromDate(const QDate& date)
     return date.isValid() ? double(dayNumber(date)) : 0;
 }
 
-QDateTime toQDateTime(DateTime value, Qt::TimeSpec spec)
+QDateTime toQDateTime(DateTime value, Qt::TimeSpec zone)
 {
     if (!std::isfinite(value) || std::fabs(value) > kLargestDayCount)
         return {};
     const calendar::DayAndTime t = calendar::splitDays(value);
     return QDateTime(QDate::fromJulianDay(t.day + calendar::kJulianDayOfEpoch),
-                     QTime::fromMSecsSinceStartOfDay(int(t.msecs)), spec);
+                     QTime::fromMSecsSinceStartOfDay(int(t.msecs)), zone);
 }
 
 QDate toDate(DateTime value)

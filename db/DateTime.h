@@ -19,7 +19,7 @@ DateTime fromQDateTime(const QDateTime& value);
 DateTime fromDate(const QDate& date);
 // A wall-clock value without a zone is best read as Qt::UTC: no time-zone look-up, and no
 // time falls into a daylight-saving gap.
-QDateTime toQDateTime(DateTime value, Qt::TimeSpec spec = Qt::LocalTime);
+QDateTime toQDateTime(DateTime value, Qt::TimeSpec zone = Qt::LocalTime);
 QDate toDate(DateTime value);
 
 // "dd/mm/yyyy", followed by " hh:mm:ss" unless the time is midnight.
