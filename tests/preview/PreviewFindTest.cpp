@@ -3,6 +3,7 @@
 // when they come into view. The page field's own keys are covered by PreviewTest.
 #include "forms/ToolIcons.h"
 #include "reportout/preview/U_Preview.h"
+#include "tests/preview/PreviewRunner.h"
 
 #include "controls/Beep.h"
 #include "controls/NumEdit.h"
@@ -87,22 +88,8 @@ protected:
     {
         TF_Preview window;
         m_window = &window;
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-            if (ran || !window.isActiveWindow() || !window.executed() || m_report.isGenerating())
-                return;
-            ran = true;
-            poll.stop();
-            body(window);
-            if (window.isVisible())
-                window.close();
-        });
-        poll.start();
-        QTimer::singleShot(60000, &window, [&] { window.close(); });
-        window.Execute(&m_report);
-        EXPECT_TRUE(ran) << "the preview never came up with its pages";
+        EXPECT_TRUE(test::runInPreview(m_report, window, body, 60000))
+            << "the preview never came up with its pages";
         m_window = nullptr;
     }
 

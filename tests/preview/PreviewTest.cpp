@@ -1,4 +1,5 @@
 #include "reportout/preview/U_Preview.h"
+#include "tests/preview/PreviewRunner.h"
 
 #include "controls/Beep.h"
 #include "controls/NumEdit.h"
@@ -56,30 +57,13 @@ protected:
         controls::setBeepHook(m_savedBeep);
     }
 
-    // Runs Execute; `body` runs inside the modal loop once the pages are there, then the
-    // window is closed if the body left it open. A hung body closes the window after 20 s.
+    // Runs Execute; `body` runs inside the modal loop once the pages are all there.
     void runInPreview(const std::function<void(TF_Preview&)>& body)
     {
         TF_Preview window;
         m_window = &window;
-        bool ran = false;
-        // Polled rather than waited for: the pages are made inside the page field's focus
-        // entry, which lets events run, so a wait would sit inside that generation.
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-            if (ran || !window.isActiveWindow() || !window.executed() || m_report.isGenerating())
-                return;
-            ran = true;
-            poll.stop();
-            body(window);
-            if (window.isVisible())
-                window.close();
-        });
-        poll.start();
-        QTimer::singleShot(20000, &window, [&] { window.close(); });
-        window.Execute(&m_report);
-        EXPECT_TRUE(ran) << "the preview never came up with its pages";
+        EXPECT_TRUE(test::runInPreview(m_report, window, body, 20000))
+            << "the preview never came up with its pages";
         EXPECT_EQ(m_report.screenCount(), 0) << "the report still holds the viewer";
         m_window = nullptr;
     }
