@@ -1,5 +1,7 @@
 #include "host/HeadlessR210.h"
 
+#include "host/HostOptions.h"
+
 namespace orbex::host {
 
 namespace {
@@ -26,12 +28,7 @@ HeadlessR210Parse parseHeadlessR210(const QStringList& arguments)
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
         auto value = [&](QString& target) {
-            if (i + 1 >= arguments.size()) {
-                result.error = QStringLiteral("A opção %1 precisa de um valor.").arg(arg);
-                return false;
-            }
-            target = arguments.at(++i);
-            return true;
+            return takeOptionValue(arguments, i, target, result.error);
         };
         QString text;
         bool ok = true;

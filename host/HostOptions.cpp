@@ -114,6 +114,16 @@ ParseResult readSettings(const QSettings& settings)
     return result;
 }
 
+bool takeOptionValue(const QStringList& arguments, int& index, QString& target, QString& error)
+{
+    if (index + 1 >= arguments.size()) {
+        error = QStringLiteral("A opção %1 precisa de um valor.").arg(arguments.at(index));
+        return false;
+    }
+    target = arguments.at(++index);
+    return true;
+}
+
 ParseResult parseArguments(const QStringList& arguments, const HostOptions& defaults)
 {
     ParseResult result;
@@ -122,12 +132,7 @@ ParseResult parseArguments(const QStringList& arguments, const HostOptions& defa
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
         auto value = [&](QString& target) {
-            if (i + 1 >= arguments.size()) {
-                result.error = QStringLiteral("A opção %1 precisa de um valor.").arg(arg);
-                return false;
-            }
-            target = arguments.at(++i);
-            return true;
+            return takeOptionValue(arguments, i, target, result.error);
         };
         QString text;
         if (arg == u"--help" || arg == u"-h") {

@@ -50,4 +50,8 @@ QString withPassword(const QString& connection, const QString& password);
 
 QString usage();
 
+// Moves `index` from an option onto its value and gives it in `target`; false, with the
+// message in `error`, when the command line ends at the option.
+bool takeOptionValue(const QStringList& arguments, int& index, QString& target, QString& error);
+
 } // namespace orbex::host
