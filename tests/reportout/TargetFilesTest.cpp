@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 
 #include "tests/reports/R210Fixture.h"
+#include "tests/server/Fixture.h"
 #include "tests/reportout/ExportFixture.h"
 #include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
@@ -26,7 +27,7 @@ using orbex::test::TempDir;
 
 namespace {
 
-struct Run
+struct HostRun
 {
     int exitCode = -1;
     QString err;
@@ -81,7 +82,7 @@ protected:
         s_dir = nullptr;
     }
 
-    Run run(const QString& option, const QString& target)
+    HostRun run(const QString& option, const QString& target)
     {
         QProcess process;
         process.setProcessEnvironment(hostEnvironment(scratch.path()));
@@ -89,9 +90,9 @@ protected:
         return finish(process);
     }
 
-    static Run finish(QProcess& process)
+    static HostRun finish(QProcess& process)
     {
-        Run r;
+        HostRun r;
         if (!process.waitForFinished(120000)) {
             process.kill();
             process.waitForFinished();
@@ -148,7 +149,7 @@ TEST_F(HeadlessFiles, TargetsThatAreNoPlaceForAReportAreRefusedAndLeftAsTheyWere
     for (const char* option : {"--pdf", "--xlsx"}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(option) + " onto " + c.name);
-            const Run r = run(option, c.target);
+            const HostRun r = run(option, c.target);
             EXPECT_EQ(r.exitCode, 1);
             EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.reason))) << r.err.toStdString();
             EXPECT_TRUE(r.err.contains("Não foi possível gravar o arquivo")) << r.err.toStdString();
@@ -169,7 +170,7 @@ TEST_F(HeadlessFiles, TargetsThatAreNoPlaceForAReportAreRefusedAndLeftAsTheyWere
 TEST_F(HeadlessFiles, FourRunsToOneTargetEachLeaveAWholeReport)
 {
     const QString single = dir.path("single.pdf");
-    const Run first = run("--pdf", single);
+    const HostRun first = run("--pdf", single);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     const QString expected = pdfText(single);
     ASSERT_TRUE(expected.contains("Controle de Amostras Produção"));
@@ -189,7 +190,7 @@ TEST_F(HeadlessFiles, FourRunsToOneTargetEachLeaveAWholeReport)
     }
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(i);
-        const Run r = finish(*runs[i]);
+        const HostRun r = finish(*runs[i]);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         // What stands at the target after a run ended is a whole report, never a mix.
         EXPECT_EQ(pdfText(target), expected);
@@ -209,7 +210,7 @@ TEST_F(HeadlessFiles, AReplacedFileKeepsItsPermissions)
             file.write("old");
         }
         ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
-        const Run r = run(option, target);
+        const HostRun r = run(option, target);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_GT(QFileInfo(target).size(), 1000);
         struct stat st;
@@ -234,7 +235,7 @@ TEST_F(HeadlessFiles, LongAndAccentedNamesAreWritten)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + QFileInfo(c.target).fileName().toStdString());
-        const Run r = run(c.option, c.target);
+        const HostRun r = run(c.option, c.target);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         if (QString(c.option) == "--pdf")
             EXPECT_TRUE(pdfText(c.target).contains("Controle de Amostras Produção"));
@@ -282,7 +283,7 @@ TEST_F(HeadlessFiles, AFullDiskFailsWithItsReasonAndKeepsTheOldFile)
                                            small, good, "-"}
                                    + QStringList{ORBEX_HOST}
                                    + r210Arguments(s_db, option, small + "/alvo"));
-        const Run shell = finish(process);
+        const HostRun shell = finish(process);
         if (shell.exitCode == 77)
             GTEST_SKIP() << "no tmpfs in a private mount namespace here: "
                          << shell.err.toStdString();
@@ -300,7 +301,7 @@ TEST_F(HeadlessFiles, AFullDiskFailsWithItsReasonAndKeepsTheOldFile)
 TEST_F(HeadlessFiles, TheR210PdfSaysWhatItIs)
 {
     const QString pdf = dir.path("r210.pdf");
-    const Run r = run("--pdf", pdf);
+    const HostRun r = run("--pdf", pdf);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString info = orbex::test::runProgram("pdfinfo", {pdf});
     const auto field = [&](const QString& key) {
@@ -333,7 +334,7 @@ int shownLength(const QJsonObject& c)
 TEST_F(HeadlessFiles, TheWorkbookOpensReadable)
 {
     const QString xlsx = dir.path("r210.xlsx");
-    const Run r = run("--xlsx", xlsx);
+    const HostRun r = run("--xlsx", xlsx);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject sheet =
         orbex::test::readWorkbook(xlsx)["data"].toObject()["Relatório"].toObject();
