@@ -68,11 +68,16 @@ public:
     lxw_worksheet* addSheet(const QString& name)
     {
         const QByteArray utf8 = name.toUtf8();
+        // In constant-memory mode each sheet opens a scratch file; the library prints its
+        // own words when it cannot.
+        fileout::StandardErrorCapture libraryText;
         lxw_worksheet* sheet = workbook_add_worksheet(m_wb.get(),
                                                       name.isEmpty() ? nullptr : utf8.constData());
-        if (!sheet)
+        if (!sheet) {
+            libraryText.text();
             throw ExportError(
                 QStringLiteral("Não foi possível criar a planilha \"%1\".").arg(name));
+        }
         return sheet;
     }
 

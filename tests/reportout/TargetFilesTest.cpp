@@ -17,9 +17,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include "tests/reportout/ExportFixture.h"
 #include "tests/reports/R210Fixture.h"
 #include "tests/server/Fixture.h"
-#include "tests/reportout/ExportFixture.h"
 #include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
 
@@ -40,8 +40,8 @@ QProcessEnvironment hostEnvironment(const QString& scratch)
     env.insert("XDG_CONFIG_HOME", scratch + "/config");
     // Qt's own complaint about a missing runtime folder is no concern of these tests.
     QDir().mkpath(scratch + "/runtime");
-    QFile::setPermissions(scratch + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                    | QFileDevice::ExeOwner);
+    QFile::setPermissions(scratch + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert("XDG_RUNTIME_DIR", scratch + "/runtime");
     env.remove("DISPLAY");
     env.remove("QT_QPA_PLATFORM");
@@ -50,8 +50,8 @@ QProcessEnvironment hostEnvironment(const QString& scratch)
 
 QStringList r210Arguments(const QString& db, const QString& option, const QString& target)
 {
-    return {"r210", "--db",   db,           "--user", "TESTE", "--line", "1",
-            "--from", "01/03/2024", "--to", "03/03/2024", option, target};
+    return {"r210",   "--db",       db,     "--user",     "TESTE", "--line", "1",
+            "--from", "01/03/2024", "--to", "03/03/2024", option,  target};
 }
 
 QString readAll(const QString& path)
@@ -62,9 +62,8 @@ QString readAll(const QString& path)
 
 QStringList entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                      | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 class HeadlessFiles : public ::testing::Test
