@@ -1,20 +1,17 @@
 #include "report/PdfOutline.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include <optional>
 
 // QPDF 11: the PointerHolder compatibility layer is not used here.
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "fileout/SafeFileWriter.h"
 #include "report/ReportError.h"
 
 namespace orbex::report {
@@ -23,11 +20,27 @@ namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
-QString writeError(const QString& fileName, const QString& reason)
+// The end of QPDF's output: the safe writer. A write that fails keeps the writer's message,
+// so the user reads it rather than QPDF's account of the stopped pipeline.
+class ToWriter : public Pipeline
 {
-    return QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-        .arg(QFileInfo(fileName).absoluteFilePath(), reason);
-}
+public:
+    explicit ToWriter(fileout::SafeFileWriter& out) : Pipeline("pdf", nullptr), m_out(out) { }
+    void write(unsigned char const* data, size_t size) override
+    {
+        try {
+            m_out.write(reinterpret_cast<const char*>(data), size);
+        } catch (const fileout::FileError& e) {
+            failure = e.message();
+            throw;
+        }
+    }
+    void finish() override { }
+    std::optional<QString> failure;
+
+private:
+    fileout::SafeFileWriter& m_out;
+};
 
 QPDFObjectHandle text(const QString& value)
 {
@@ -148,49 +161,49 @@ void setProperties(QPDF& pdf, const PageSetup& setup)
 
 } // namespace
 
-std::vector<PdfBookmark> bookmarksOf(const Document& document)
+std::vector<PdfBookmark> bookmarksOf(const Document& document, const std::vector<int>& pages)
 {
     std::vector<PdfBookmark> marks;
-    for (const std::unique_ptr<Page>& page : document.pages) {
-        for (const OutlineEntry& entry : page->outline)
-            marks.push_back({page->number, entry.level, double(entry.y), entry.title});
+    if (pages.empty()) {
+        for (const std::unique_ptr<Page>& page : document.pages) {
+            for (const OutlineEntry& entry : page->outline)
+                marks.push_back({page->number, entry.level, double(entry.y), entry.title});
+        }
+        return marks;
+    }
+    std::vector<bool> seen(document.pages.size() + 1, false);
+    for (size_t at = 0; at < pages.size(); ++at) {
+        const int number = pages[at];
+        if (number < 1 || number > int(document.pages.size()) || seen[size_t(number)])
+            continue; // a second copy of a page has no bookmarks of its own
+        seen[size_t(number)] = true;
+        for (const OutlineEntry& entry : document.pages[size_t(number - 1)]->outline)
+            marks.push_back({int(at) + 1, entry.level, double(entry.y), entry.title});
     }
     return marks;
 }
 
-void addOutlineAndProperties(const Document& document, const QString& fileName)
+void writeWithOutlineAndProperties(const Document& document, const QByteArray& pdf,
+                                   fileout::SafeFileWriter& out, const std::vector<int>& pages)
 {
-    const QFileInfo info(fileName);
-    QString aside;
-    {
-        QTemporaryFile probe(info.absolutePath() + QLatin1String("/.") + info.fileName()
-                             + QLatin1String(".XXXXXX.tmp"));
-        if (!probe.open())
-            throw ReportError(writeError(fileName, probe.errorString()));
-        aside = probe.fileName();
-    }
+    // QPDF names the input in its messages only; names go to QPDF as UTF-8 everywhere.
+    const std::string description = out.target().toStdString();
+    ToWriter sink(out);
     try {
-        // QPDF keeps the file names it is given as pointers: they must outlive the writing.
-        const QByteArray source = QFile::encodeName(fileName);
-        const QByteArray target = QFile::encodeName(aside);
-        QPDF pdf;
-        pdf.processFile(source.constData());
-        addOutline(pdf, bookmarksOf(document));
-        setProperties(pdf, document.setup);
-        QPDFWriter writer(pdf, target.constData());
+        QPDF qpdf;
+        qpdf.setSuppressWarnings(true);
+        qpdf.processMemoryFile(description.c_str(), pdf.constData(), size_t(pdf.size()));
+        addOutline(qpdf, bookmarksOf(document, pages));
+        setProperties(qpdf, document.setup);
+        QPDFWriter writer(qpdf);
+        writer.setOutputPipeline(&sink);
         // The page streams Qt compressed are copied as they are, not decoded again.
         writer.setDecodeLevel(qpdf_dl_none);
         writer.write();
     } catch (const std::exception& e) {
-        QFile::remove(aside);
-        throw ReportError(writeError(fileName, QString::fromUtf8(e.what())));
-    }
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(aside.toStdU16String()),
-                            std::filesystem::path(fileName.toStdU16String()), error);
-    if (error) {
-        QFile::remove(aside);
-        throw ReportError(writeError(fileName, QString::fromLocal8Bit(error.message())));
+        if (sink.failure)
+            throw ReportError(*sink.failure);
+        throw ReportError(out.failure(QString::fromUtf8(e.what())));
     }
 }
 

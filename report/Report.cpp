@@ -1,10 +1,9 @@
 #include "report/Report.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -12,6 +11,7 @@
 #include <QPrinter>
 #include <QStandardPaths>
 
+#include "fileout/SafeFileWriter.h"
 #include "report/Layout.h"
 #include "report/PagePainter.h"
 #include "report/PdfFonts.h"
@@ -30,6 +30,41 @@ QPageLayout pageLayoutOf(const PageSetup& setup)
     return QPageLayout(QPageSize(setup.paperMm, QPageSize::Millimeter),
                        setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+// The safe writer of a PDF target; a target that cannot take the file is refused here,
+// before any page is laid out.
+std::unique_ptr<fileout::SafeFileWriter> pdfTarget(const QString& fileName)
+{
+    try {
+        return std::make_unique<fileout::SafeFileWriter>(fileName);
+    } catch (const fileout::FileError& e) {
+        throw ReportError(e.message());
+    }
+}
+
+bool printsToPdfFile(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+// The pages a printer asks for, in the order they are painted: its range, each copy the
+// printer cannot make itself painted again.
+std::vector<int> printedPages(const Document& document, QPrinter& printer)
+{
+    int from = 1;
+    int to = document.pageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(from, printer.fromPage());
+        to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
+    }
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    std::vector<int> pages;
+    for (int c = 0; c < copies; ++c) {
+        for (int n = from; n <= to; ++n)
+            pages.push_back(n);
+    }
+    return pages;
 }
 
 } // namespace
@@ -120,13 +155,13 @@ void Report::printToDevices()
         // The events run between pages may delete this report (its window closed): only
         // what is held here, never a member, is read once the pages are made.
         QPointer<Report> alive(this);
-        const QString fileName = m_textFileName;
+        const std::unique_ptr<fileout::SafeFileWriter> out = pdfTarget(m_textFileName);
         generatePages(m_screens > 0);
         if (!alive)
             return;
         const std::shared_ptr<const Document> document = m_doc;
         if (document && document->complete)
-            writePdf(*document, fileName);
+            writePdf(*document, *out);
     } else {
         generatePages(m_screens > 0);
     }
@@ -151,6 +186,10 @@ void Report::outputToPrinter(bool reuse)
     printer.setDocName(m_def.page.documentName);
     printer.setPageLayout(pageLayoutOf(m_def.page));
     printer.setFullPage(true);
+    if (!m_printerOutputFileName.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_printerOutputFileName);
+    }
     const bool haveAll = reuse && m_doc && m_doc->complete;
     if (m_showPrintDialog) {
         ui::PrintDialogOptions options;
@@ -162,70 +201,101 @@ void Report::outputToPrinter(bool reuse)
         if (!ui::services().printDialog(printer, options))
             return;
     }
+    // Printing to a file: the file is checked before any page is laid out.
+    std::unique_ptr<fileout::SafeFileWriter> out;
+    if (printsToPdfFile(printer))
+        out = pdfTarget(printer.outputFileName());
     if (!haveAll) {
         QPointer<Report> alive(this);
         generatePages(m_screens > 0);
         if (!alive || !m_doc || !m_doc->complete)
             return;
     }
+    if (out) {
+        const std::vector<int> pages = printedPages(*m_doc, printer);
+        if (!pages.empty())
+            writePdf(*m_doc, *out, pages);
+        return;
+    }
     printDocument(*m_doc, printer);
+}
+
+QByteArray Report::renderPdf(const Document& document, const std::vector<int>& pages)
+{
+    QByteArray bytes;
+    {
+        // Qt's writer paints into memory: the file itself is written once, checked, by the
+        // outline pass.
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(int(TextMetrics::kReferenceDpi));
+        writer.setPageLayout(pageLayoutOf(document.setup));
+        writer.setTitle(document.setup.properties.title.isEmpty()
+                            ? document.setup.documentName
+                            : document.setup.properties.title);
+        writer.setCreator(QStringLiteral("Orbex"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw ReportError(QStringLiteral("Não foi possível gerar o PDF do relatório."));
+        const PagePainter painted(document, writer.resolution() / 25.4, writer.logicalDpiY());
+        bool first = true;
+        const auto paint = [&](int n) {
+            if (!first)
+                writer.newPage();
+            first = false;
+            painted.paint(painter, n);
+        };
+        if (pages.empty()) {
+            for (int n = 1; n <= document.pageCount(); ++n)
+                paint(n);
+        } else {
+            for (int n : pages)
+                paint(n);
+        }
+        if (!painter.end())
+            throw ReportError(QStringLiteral("Não foi possível gerar o PDF do relatório."));
+    }
+    tagSubsetFonts(bytes);
+    return bytes;
+}
+
+void Report::writePdf(const Document& document, fileout::SafeFileWriter& out,
+                      const std::vector<int>& pages)
+{
+    writeWithOutlineAndProperties(document, renderPdf(document, pages), out, pages);
+    try {
+        out.commit();
+    } catch (const fileout::FileError& e) {
+        throw ReportError(e.message());
+    }
 }
 
 void Report::writePdf(const Document& document, const QString& fileName)
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(int(TextMetrics::kReferenceDpi));
-    writer.setPageLayout(pageLayoutOf(document.setup));
-    writer.setTitle(document.setup.documentName);
-    writer.setCreator(QStringLiteral("Orbex"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".")
-                              .arg(QFileInfo(fileName).absoluteFilePath()));
-    const PagePainter pages(document, writer.resolution() / 25.4, writer.logicalDpiY());
-    for (int n = 1; n <= document.pageCount(); ++n) {
-        if (n > 1)
-            writer.newPage();
-        pages.paint(painter, n);
-    }
-    if (!painter.end())
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".")
-                              .arg(QFileInfo(fileName).absoluteFilePath()));
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = file.readAll();
-        file.close();
-        if (tagSubsetFonts(bytes) && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(bytes);
-    }
-    addOutlineAndProperties(document, fileName);
+    writePdf(document, *pdfTarget(fileName));
 }
 
 void Report::printDocument(const Document& document, QPrinter& printer)
 {
     printer.setFullPage(true);
-    int from = 1;
-    int to = document.pageCount();
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(from, printer.fromPage());
-        to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
-    }
-    if (from > to)
+    const std::vector<int> pages = printedPages(document, printer);
+    if (pages.empty())
         return;
+    if (printsToPdfFile(printer)) {
+        writePdf(document, *pdfTarget(printer.outputFileName()), pages);
+        return;
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("Não foi possível iniciar a impressão."));
-    const PagePainter pages(document, printer.logicalDpiX() / 25.4, printer.logicalDpiY());
-    // Copies the printer cannot make itself are painted again.
-    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    const PagePainter painted(document, printer.logicalDpiX() / 25.4, printer.logicalDpiY());
     bool first = true;
-    for (int c = 0; c < copies; ++c) {
-        for (int n = from; n <= to; ++n) {
-            if (!first)
-                printer.newPage();
-            first = false;
-            pages.paint(painter, n);
-        }
+    for (int n : pages) {
+        if (!first)
+            printer.newPage();
+        first = false;
+        painted.paint(painter, n);
     }
     painter.end();
 }

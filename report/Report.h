@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,10 @@
 #include "report/ReportError.h"
 
 class QPrinter;
+
+namespace orbex::fileout {
+class SafeFileWriter;
+}
 
 namespace orbex::report {
 
@@ -68,6 +73,11 @@ public:
     QString printFileName() const { return m_printFileName; }
     void setShowPrintDialog(bool show) { m_showPrintDialog = show; }
     bool showPrintDialog() const { return m_showPrintDialog; }
+    // The "printer" device prints into this PDF file instead of on the system's default
+    // printer, as the print dialog's printing to a file does (the dialog, when shown, starts
+    // with it chosen). Empty (the default): the printer.
+    void setPrinterOutputFileName(const QString& fileName) { m_printerOutputFileName = fileName; }
+    QString printerOutputFileName() const { return m_printerOutputFileName; }
 
     // Generates to the chosen device (see the class comment).
     void print();
@@ -87,9 +97,20 @@ public:
     std::shared_ptr<const Document> document() const { return m_doc; }
     int pageCount() const { return m_doc ? m_doc->pageCount() : 0; }
 
-    // Writes the laid-out pages to a PDF file (text stays text, fonts embedded as subsets).
+    // Writes the laid-out pages to a PDF file (text stays text, fonts embedded as subsets,
+    // with the outline and the document properties) through the module's safe writer: the
+    // file appears, or replaces an older one, only once complete. ReportError on failure.
     static void writePdf(const Document& document, const QString& fileName);
+    // The same into a writer already made (so its target was checked before the pages were
+    // laid out), committed at the end; `pages` lists the document's pages to write, in
+    // order (empty: all).
+    static void writePdf(const Document& document, fileout::SafeFileWriter& out,
+                         const std::vector<int>& pages = {});
+    // The PDF Qt paints of `pages` (empty: all), subset fonts tagged, before the outline and
+    // properties are added: what writePdf starts from.
+    static QByteArray renderPdf(const Document& document, const std::vector<int>& pages = {});
     // Paints the laid-out pages on a printer already set up (page range and copies honoured).
+    // A printer set to print into a PDF file writes it as writePdf does.
     static void printDocument(const Document& document, QPrinter& printer);
     // Page `number` as an image at the given resolution, white paper.
     static QImage renderPage(const Document& document, int number, double dpi);
@@ -120,6 +141,7 @@ private:
     bool m_allowPrintToFile = false;
     QString m_printFileName = defaultPrintFileName();
     bool m_showPrintDialog = true;
+    QString m_printerOutputFileName;
     bool m_generating = false;
     bool m_cancel = false;
     std::shared_ptr<Document> m_doc;

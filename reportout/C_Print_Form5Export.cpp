@@ -2,10 +2,11 @@
 // opening a workbook in the spreadsheet application.
 #include "reportout/C_Print_Form5.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include "db/Query.h"
+#include "fileout/SafeFileWriter.h"
 #include "forms/C_Consult_Form5.h"
 #include "report/Report.h"
 #include "reportout/U_RelatorioExportar.h"
@@ -92,35 +93,24 @@ void TF_Print_Form5::exportar_excel(db::Query& Q_Registro, const QString& caminh
 
 void TF_Print_Form5::exportar_pdf(report::Report& ppRelatorio, const QString& caminho)
 {
+    // A target that cannot take the file is refused before the question and before any page
+    // is made; the report's "PDFFile" device writes through the module's safe writer, so the
+    // file appears, or replaces an older one, only once complete.
+    const QString problem = fileout::SafeFileWriter::targetProblem(caminho);
+    if (!problem.isEmpty())
+        throw report::ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                      .arg(QDir::toNativeSeparators(caminho), problem));
     if (!podeSobrescrever(caminho))
         return;
-    const QString problem = xlsx::targetProblem(caminho);
-    if (!problem.isEmpty())
-        throw report::ReportError(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(caminho, problem));
-    // The pages go to a file beside the target, moved into place once complete: a failure
-    // leaves no half-written PDF, nor a damaged older one.
-    const QString aside = xlsx::asideName(caminho);
     ppRelatorio.setDeviceType(QStringLiteral("PDFFile"));
-    ppRelatorio.setTextFileName(aside);
-    ppRelatorio.setShowPrintDialog(false);
-    try {
-        ppRelatorio.print();
-    } catch (...) {
-        ppRelatorio.setTextFileName(caminho);
-        QFile::remove(aside);
-        throw;
-    }
     ppRelatorio.setTextFileName(caminho);
-    if (!QFileInfo::exists(aside))
+    ppRelatorio.setShowPrintDialog(false);
+    ppRelatorio.print();
+    const std::shared_ptr<const report::Document> document = ppRelatorio.document();
+    if (!document || !document->complete)
         throw report::ReportError(
             QStringLiteral("O relatório não foi gerado; o arquivo \"%1\" não foi gravado.")
-                .arg(caminho));
-    try {
-        xlsx::moveIntoPlace(aside, caminho);
-    } catch (const xlsx::ExportError& e) {
-        throw report::ReportError(e.message());
-    }
+                .arg(QDir::toNativeSeparators(caminho)));
     ui::services().messageDlg(kExportado, ui::DialogType::Information, ui::StandardButton::Ok);
 }
 

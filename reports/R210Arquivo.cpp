@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "controls/NumEdit.h"
+#include "fileout/SafeFileWriter.h"
 #include "reports/R210Filtros.h"
 #include "reports/U_RControleAmostra.h"
 #include "ui/ErrorHandling.h"
@@ -146,8 +147,11 @@ QString geraR210Arquivo(const PedidoR210& pedido)
     ui::ScopedServices escopo(servicos);
     const bool planilha = !pedido.xlsx.isEmpty();
     const QString destino = QFileInfo(planilha ? pedido.xlsx : pedido.pdf).absoluteFilePath();
-    // Written beside the target, so the final rename stays on one file system.
-    const QString parcial = destino + QStringLiteral(".part");
+    // A target that cannot take the file is refused before the window and its query run.
+    const QString problema = fileout::SafeFileWriter::targetProblem(destino);
+    if (!problema.isEmpty())
+        return QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+            .arg(QDir::toNativeSeparators(destino), problema);
     try {
         TF_RControleAmostra janela;
         janela.FormShow();
@@ -180,22 +184,13 @@ QString geraR210Arquivo(const PedidoR210& pedido)
                                                        : QStringLiteral("rdbSorteadas"))
             ->setChecked(true);
 
-        // The workbook writer writes aside and moves into place itself.
+        // Both writers write through the module's safe writer: a temporary of a name of its
+        // own beside the target, renamed over it only once complete.
         if (planilha)
             return janela.geraPlanilha(destino);
-        QFile::remove(parcial);
-        janela.geraPdf(parcial);
+        janela.geraPdf(destino);
     } catch (const std::exception& e) {
-        QFile::remove(parcial);
         return ui::errorMessage(e);
-    }
-    if (QFile::exists(destino) && !QFile::remove(destino)) {
-        QFile::remove(parcial);
-        return QStringLiteral("Não foi possível substituir o arquivo %1.").arg(destino);
-    }
-    if (!QFile::rename(parcial, destino)) {
-        QFile::remove(parcial);
-        return QStringLiteral("Não foi possível gravar o arquivo %1.").arg(destino);
     }
     return QString();
 }

@@ -24,6 +24,7 @@
 #include "reportout/PlanilhaSemJanela.h"
 #include "reportout/preview/U_Preview.h"
 #include "reports/R210Layout.h"
+#include "reports/R210Propriedades.h"
 #include "reports/R210Statement.h"
 #include "ui/ErrorHandling.h"
 #include "ui/UiServices.h"
@@ -434,6 +435,8 @@ void TF_RControleAmostra::abreRelatorio()
     m_ppRelatorio->findItem(QStringLiteral("ppchkSorteados"))->checked = rdbSorteadas->isChecked();
     m_ppRelatorio->findItem(QStringLiteral("ppChkSorteadosSemColeta"))->checked =
         rdbSorteadasSemColeta->isChecked();
+    reports::aplicaPropriedadesR210(*m_ppRelatorio, *m_qRelatorio, filtros(),
+                                    cmbLinha->currentText());
 }
 
 void TF_RControleAmostra::B_VisualizaClick(QObject* sender)

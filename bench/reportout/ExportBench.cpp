@@ -4,8 +4,9 @@
 //     same query straight into libxlsxwriter;
 //  2. the peak memory of the export of 1,000,000 rows against 100,000 rows (each in a
 //     process of its own, the query unidirectional);
-//  3. writing an R210-like PDF of about 300 pages with the outline and properties pass
-//     against the same PDF without it (the pass timed alone on the written file).
+//  3. writing an R210-like PDF of about 300 pages as the module does (Qt's PDF, the outline
+//     and properties pass, the checked writer flushing to the disk before the rename)
+//     against Qt's PDF of the same pages written to a file as it is.
 //
 //   export_bench [rows [small large]]         (defaults 200,000; 100,000 and 1,000,000)
 //   export_bench --memory DBFILE              (child process: prints its peak RSS in kB)
@@ -20,6 +21,7 @@
 #include <xlsxwriter.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -245,14 +247,18 @@ int main(int argc, char** argv)
     const report::Document& doc = *r.document();
     const QString pdf = dir.filePath("outline.pdf");
     double full = 1e9;
-    double pass = 1e9;
+    double plain = 1e9;
     for (int round = 0; round < 3; ++round) {
         full = std::min(full, seconds([&] { report::Report::writePdf(doc, pdf); }));
-        pass = std::min(pass, seconds([&] { report::addOutlineAndProperties(doc, pdf); }));
+        plain = std::min(plain, seconds([&] {
+                             const QByteArray bytes = report::Report::renderPdf(doc);
+                             QFile file(dir.filePath("plain.pdf"));
+                             file.open(QIODevice::WriteOnly);
+                             file.write(bytes);
+                         }));
     }
-    std::printf("PDF of %d pages with %zu outline entries: with the pass %.2f s, without "
-                "%.2f s, ratio %.3f (goal <= 1.2)\n",
-                doc.pageCount(), report::bookmarksOf(doc).size(), full, full - pass,
-                full / (full - pass));
+    std::printf("PDF of %d pages with %zu outline entries: with the pass and the checked "
+                "writer %.2f s, Qt's PDF alone %.2f s, ratio %.3f (goal <= 1.2)\n",
+                doc.pageCount(), report::bookmarksOf(doc).size(), full, plain, full / plain);
     return 0;
 }

@@ -23,7 +23,8 @@ public:
 struct QueryWorkbookOptions
 {
     enum class Style {
-        Typed,    // the cell follows the field's type (the direct writer's export)
+        Typed,    // the cell follows the field's type (the direct writer's export); each
+                  // column as wide as its heading and longest value shown (up to 60)
         Detected, // the cell follows what the value looks like; text fields stay text, and
                   // column widths grow with the longest header and value (automation style)
     };
@@ -49,24 +50,24 @@ QueryWorkbookOptions detectedWorkbook(int columns);
 //
 // The query is read from its first record to past its last; every field (or the leading
 // `columns`) becomes a column, headed by the field's display name. NULL values are empty
-// cells. The workbook is written beside the target under a temporary name and moved into
-// place only when complete, so a failure never leaves a half-written file where the user
-// asked for one, and an existing file is replaced only by a complete one. A file held
-// read-only is not replaced. Failures throw ExportError.
+// cells. The file goes through the module's safe writer (fileout/SafeFileWriter.h): a
+// target that cannot take it (a folder, a device, a file held read-only, ...) is refused
+// before the first row is read, and the workbook appears, or replaces an older file, only
+// when complete. Failures throw ExportError with the writer's message (target and reason).
 class WorkbookWriter
 {
 public:
     void writeQuery(db::Query& query, const QString& path, const QueryWorkbookOptions& options);
 };
 
-// The path made absolute, and the reason it cannot take a new file, if any (a folder that
-// does not exist, a folder in its place, a file held read-only).
-QString targetProblem(const QString& path);
-
-// Moves `temporary` onto `target`, replacing a file there. Throws ExportError.
-void moveIntoPlace(const QString& temporary, const QString& target);
-
-// A free name beside `target` for writing aside (the file is not created).
-QString asideName(const QString& target);
+// The width in characters a spreadsheet needs to show `text` whole: capital and wide
+// letters count a little more than one, every other character one (at least the number of
+// characters). Lines of a text of several lines are measured apart.
+double displayWidth(const QString& text);
+// The characters a number takes in the "General" format (at most 11, as spreadsheets show).
+int generalWidth(double value);
+// The width given to a column whose heading and values need `needed` characters: one
+// character of padding, at most 60.
+double columnWidth(double needed);
 
 } // namespace orbex::reportout::xlsx

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -122,18 +123,52 @@ TEST(ReportDevices, CancelledPrintDialogPrintsNothing)
 
 TEST(ReportDevices, PrinterWithTheDialogOffPrintsStraightAway)
 {
+    // A file printer the test chooses: a test never reaches the machine's real printer.
+    orbex::test::TempDir dir;
     orbex::ui::ScriptedUiServices ui;
     orbex::ui::ScopedServices scoped(ui);
     Sample s(3, 3);
     s.report.setShowPrintDialog(false);
     s.report.setDeviceType("printer");
-    // No printer on a build machine: either it prints or it says it could not start.
-    try {
-        s.report.print();
-    } catch (const ReportError& e) {
-        EXPECT_EQ(e.message(), "Não foi possível iniciar a impressão.");
-    }
+    s.report.setPrinterOutputFileName(dir.path("impressora.pdf"));
+    s.report.print();
     EXPECT_TRUE(ui.shown().empty());
+    EXPECT_EQ(pdfPages(dir.path("impressora.pdf")), s.report.pageCount());
+}
+
+TEST(ReportDevices, PrintingToAFileWritesThePagesAskedForLikeAnyPdf)
+{
+    orbex::test::TempDir dir;
+    orbex::ui::ScriptedUiServices ui;
+    orbex::ui::ScopedServices scoped(ui);
+    const QString file = dir.path("pagina2.pdf");
+    ui.answerPrintWith([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        return true;
+    });
+    Sample s;
+    s.report.pageSetup().properties.title = "Amostras";
+    s.report.setDeviceType("printer");
+    s.report.print();
+    ASSERT_GE(s.report.pageCount(), 3);
+    EXPECT_EQ(pdfPages(file), 2);
+    QProcess info;
+    info.start("pdfinfo", {file});
+    info.waitForFinished(30000);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains("Amostras"))
+        << "written as every PDF of the module, with its properties";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"pagina2.pdf"}));
+
+    // A target that cannot take the file is refused before any page is laid out.
+    Sample other(5, 5);
+    other.report.setShowPrintDialog(false);
+    other.report.setDeviceType("printer");
+    other.report.setPrinterOutputFileName(dir.path());
+    EXPECT_THROW(other.report.print(), ReportError);
+    EXPECT_FALSE(other.report.document());
 }
 
 TEST(ReportGeneration, BeforePrintRunsAtEveryGenerationBeforeTheRows)

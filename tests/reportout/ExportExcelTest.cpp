@@ -1,6 +1,8 @@
 // The workbook exports of the report window base, read back with openpyxl.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFile>
 #include <QJsonArray>
 
@@ -109,7 +111,8 @@ TEST_F(ExportExcelTest, TypedWorkbookHasDataSheetHeaderAndOneCellTypePerFieldTyp
         {"date with time", 1, 1, "d", "2024-03-01T23:59:59", "dd/mm/yyyy hh:mm:ss"},
         {"weight", 1, 2, "n", 1234.5, "General"},
         {"text with accent", 1, 3, "s", "JOSÉ", "General"},
-        {"date at midnight", 2, 1, "d", "2024-03-02T00:00:00", "dd/mm/yyyy"},
+        // One format for the column: a value at midnight shows its time as the others do.
+        {"date at midnight", 2, 1, "d", "2024-03-02T00:00:00", "dd/mm/yyyy hh:mm:ss"},
         {"null weight is empty", 2, 2, "n", QJsonValue::Null, "General"},
         {"leading zeros kept", 2, 3, "s", "00123", "General"},
         {"null date is empty", 3, 1, "n", QJsonValue::Null, "General"},
@@ -125,7 +128,58 @@ TEST_F(ExportExcelTest, TypedWorkbookHasDataSheetHeaderAndOneCellTypePerFieldTyp
         EXPECT_EQ(got["f"].toString(), c.format);
     }
     EXPECT_TRUE(rowsOf(book, "Sheet2").isEmpty());
-    EXPECT_TRUE(book["data"].toObject()["Relatório"].toObject()["widths"].toObject().isEmpty());
+}
+
+// The characters a spreadsheet shows for a cell read back: dates in their format, numbers
+// as "General" shows them, texts as they are.
+int shownLength(const QJsonObject& c)
+{
+    const QJsonValue v = c["v"];
+    if (v.isNull())
+        return 0;
+    if (c["t"].toString() == "d")
+        return c["f"].toString().size(); // "dd/mm/yyyy hh:mm:ss" shows as many characters
+    if (v.isDouble())
+        return std::min<int>(11, QString::number(v.toDouble(), 'g', 15).size());
+    return v.toString().size();
+}
+
+TEST_F(ExportExcelTest, EveryColumnIsAsWideAsItsHeadingAndLongestValue)
+{
+    data.open();
+    data.query.fieldByName("USUARIO_CRIACAO").setDisplayLabel("Usuário que criou a pré-etiqueta");
+    const QString path = data.dir.path("larguras.xlsx");
+    answers.answerMessage(ui::StandardButton::No);
+    form.exportar_excel2(data.query, path);
+    const QJsonObject sheet = readWorkbook(path)["data"].toObject()["Relatório"].toObject();
+    const QJsonArray rows = sheet["rows"].toArray();
+    const QJsonObject widths = sheet["widths"].toObject();
+    ASSERT_EQ(widths.size(), 4);
+    const QString letters = "ABCD";
+    for (int c = 0; c < 4; ++c) {
+        int longest = 0;
+        for (const QJsonValue row : rows)
+            longest = std::max(longest, shownLength(row.toArray().at(c).toObject()));
+        SCOPED_TRACE(letters[c].toLatin1());
+        const double width = widths[letters.mid(c, 1)].toDouble();
+        EXPECT_GE(width, longest);
+        EXPECT_LE(width, longest * 1.5 + 2) << "not much wider than needed";
+    }
+    // "DATA_CRIACAO" (12) is shorter than a date with its time (19 characters).
+    EXPECT_GE(widths["B"].toDouble(), 19);
+}
+
+TEST_F(ExportExcelTest, AVeryLongTextWidensItsColumnToSixtyCharactersAtMost)
+{
+    using xlsx::columnWidth;
+    using xlsx::displayWidth;
+    EXPECT_EQ(columnWidth(displayWidth(QString(200, u'x'))), 60);
+    EXPECT_GE(displayWidth("MMMM"), 4);
+    EXPECT_GE(displayWidth("Relatório"), 9);
+    EXPECT_EQ(displayWidth("dois dias\nsol"), 9) << "the longest line of a text";
+    EXPECT_EQ(xlsx::generalWidth(1234.5), 6);
+    EXPECT_EQ(xlsx::generalWidth(-0.125), 6);
+    EXPECT_EQ(xlsx::generalWidth(10.0 + 1.0 / 7.0), 11) << "General shows 11 characters";
 }
 
 TEST_F(ExportExcelTest, EmptyQueryGivesOnlyTheHeaderRow)

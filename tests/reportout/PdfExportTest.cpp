@@ -2,6 +2,7 @@
 // writes, and exportar_pdf's question, message and file handling.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -160,6 +161,46 @@ TEST_F(ExportPdfTest, FailuresGoToTheCallerAndLeaveNoFile)
     EXPECT_THROW(form.exportar_pdf(sample.report, dir.path("y.pdf")), ReportError);
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
     EXPECT_TRUE(answers.shown().empty());
+}
+
+TEST_F(ExportPdfTest, ATargetThatCannotTakeTheFileIsRefusedBeforeAnyQuestionOrPage)
+{
+    const QString readOnly = dir.path("somente-leitura.pdf");
+    {
+        QFile f(readOnly);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    QDir().mkdir(dir.path("pasta.pdf"));
+    const struct
+    {
+        const char* name;
+        QString target;
+        const char* reason;
+    } cases[] = {
+        {"a read-only file", readOnly, "o arquivo existente é somente leitura."},
+        {"a folder", dir.path("pasta.pdf"), "o caminho é uma pasta."},
+        {"a device", "/dev/null", "não é um arquivo comum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            form.exportar_pdf(sample.report, c.target);
+            ADD_FAILURE() << "no error";
+        } catch (const ReportError& e) {
+            EXPECT_TRUE(e.message().startsWith(
+                QString("Não foi possível gravar o arquivo \"%1\": ").arg(c.target)))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.reason)));
+        }
+        EXPECT_TRUE(answers.shown().empty()) << "refused before the question";
+        EXPECT_FALSE(sample.report.document()) << "and before any page was laid out";
+    }
+    QFile f(readOnly);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "kept");
+    EXPECT_EQ(filesIn(dir.path()), QStringList({"somente-leitura.pdf"}));
 }
 
 } // namespace
