@@ -3,7 +3,8 @@
 // divided by a bare Qt window with the same controls shown. Rounds alternate, medians are
 // compared (the machine is shared and noisy).
 //   QT_QPA_PLATFORM=offscreen build/bin/open_window_bench [rounds] [lines]
-// Prints "module_ms=... bare_ms=... ratio=..."; the goal is a ratio of at most 1.5.
+// Prints the medians and the fastest rounds of both and their ratios; the goal is a ratio
+// of at most 1.5.
 
 #include <dlfcn.h>
 
@@ -18,10 +19,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QToolBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -53,25 +57,48 @@ void waitShown(QWidget* window)
     QCoreApplication::processEvents();
 }
 
-// The R210 window's controls, plain: tool bar, line list, two date boxes with calendars,
-// two number boxes, the product box, three picture buttons, labels and the sample modes.
-QWidget* bareWindow(const QStringList& lines)
+// The R210 window's controls, plain: the same font, a white tool bar of bold navy buttons
+// with pictures, the line list, two date boxes with calendars, two number boxes, the
+// product box, three picture buttons, navy bold descriptions and the sample modes.
+// `icons`: the pictures, made once (the module keeps its pictures too).
+QWidget* bareWindow(const QStringList& lines, const std::vector<QIcon>& icons)
 {
-    auto* w = new QWidget;
+    auto* w = new QDialog;
     w->setWindowTitle(QStringLiteral("R210 - Controle de Amostras Produção"));
+    w->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     w->setFixedSize(588, 283);
     auto* layout = new QVBoxLayout(w);
-    auto* bar = new QToolBar(w);
-    for (const char* b : {"&Visualiza", "&Imprime", "E&xportar", "&Sair"})
-        bar->addAction(QString::fromUtf8(b));
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget(w);
+    bar->setFixedHeight(37);
+    bar->setAutoFillBackground(true);
+    QPalette white = bar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    bar->setPalette(white);
+    auto* buttons = new QHBoxLayout(bar);
+    const char* captions[] = {"&Visualiza", "&Imprime", "E&xportar", "&Sair"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QToolButton(bar);
+        b->setText(QString::fromUtf8(captions[i]));
+        b->setIcon(icons[i]);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setFixedSize(75, 26);
+        QFont bold = b->font();
+        bold.setBold(true);
+        b->setFont(bold);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
     layout->addWidget(bar);
     auto* area = new QWidget(w);
-    layout->addWidget(area);
+    layout->addWidget(area, 1);
     int y = 12;
     for (const char* caption : {"Linha Produção", "Data Produção", "Ordem Produção", "Ordem Venda",
                                 "Produto", "Amostras"}) {
         auto* label = new QLabel(QString::fromUtf8(caption), area);
         label->setGeometry(0, y, 99, 21);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         y += 28;
     }
     auto* combo = new QComboBox(area);
@@ -83,13 +110,21 @@ QWidget* bareWindow(const QStringList& lines)
         date->setCalendarPopup(true);
         date->setGeometry(104 + 111 * i, 40, 105, 21);
     }
+    QFont bold = w->font();
+    bold.setBold(true);
+    QPalette navy = w->palette();
+    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
     for (int i = 0; i < 3; ++i) {
         auto* edit = new QLineEdit(area);
         edit->setGeometry(104, 68 + 28 * i, 81, 21);
         auto* button = new QToolButton(area);
         button->setGeometry(188, 67 + 28 * i, 23, 23);
+        button->setAutoRaise(true);
+        button->setIcon(icons[0]);
         auto* text = new QLabel(QStringLiteral("<Todas>"), area);
         text->setGeometry(216, 68 + 28 * i, 240, 21);
+        text->setFont(bold);
+        text->setPalette(navy);
     }
     (new QRadioButton(QStringLiteral("Sorteadas"), area))->setGeometry(104, 154, 90, 21);
     (new QRadioButton(QStringLiteral("Sorteadas sem Apontamento Coleta"), area))
@@ -109,7 +144,7 @@ QWidget* r210Window()
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+    const int rounds = std::max(1, argc > 1 ? std::atoi(argv[1]) : 31);
     const int lineCount = argc > 2 ? std::atoi(argv[2]) : 12;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv); // the host's application, as at a plant
@@ -146,6 +181,14 @@ int main(int argc, char** argv)
     auto libExit = reinterpret_cast<OrbexLibExitFn>(dlsym(library, "LibExit"));
     dbSync(0, session.get(), 0);
 
+    std::vector<QIcon> icons;
+    for (const QStyle::StandardPixmap p :
+         {QStyle::SP_FileDialogContentsView, QStyle::SP_DialogSaveButton, QStyle::SP_DriveHDIcon,
+          QStyle::SP_DialogCloseButton}) {
+        icons.push_back(QApplication::style()->standardIcon(p));
+        icons.back().pixmap(16, 16); // drawn once, as the module's pictures are
+    }
+
     std::vector<double> module, bare;
     for (int round = -1; round < rounds; ++round) { // round -1 warms both up
         auto start = Clock::now();
@@ -165,7 +208,7 @@ int main(int argc, char** argv)
         delete window;
 
         start = Clock::now();
-        QWidget* plain = bareWindow(lines);
+        QWidget* plain = bareWindow(lines, icons);
         plain->show();
         waitShown(plain);
         const double bareMs = ms(start);
@@ -180,7 +223,12 @@ int main(int argc, char** argv)
     session.reset();
     std::filesystem::remove_all(dir);
     const double m = median(module), b = median(bare);
-    std::printf("rounds=%d lines=%d module_ms=%.2f bare_ms=%.2f ratio=%.2f\n", rounds, lineCount, m,
-                b, b > 0 ? m / b : 0.0);
+    // On a busy machine a round is often pre-empted: the fastest rounds show the cost itself.
+    const double mMin = *std::min_element(module.begin(), module.end());
+    const double bMin = *std::min_element(bare.begin(), bare.end());
+    std::printf("rounds=%d lines=%d median: module_ms=%.2f bare_ms=%.2f ratio=%.2f; "
+                "fastest: module_ms=%.2f bare_ms=%.2f ratio=%.2f\n",
+                rounds, lineCount, m, b, b > 0 ? m / b : 0.0, mMin, bMin,
+                bMin > 0 ? mMin / bMin : 0.0);
     return 0;
 }
