@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace orbex::controls {
 
@@ -123,13 +125,13 @@ void TDateEdit::keyPressEvent(QKeyEvent* e)
         DateEditLogic::moveTo(s, e->key() == Qt::Key_Home ? 0 : DateEditLogic::kLength, shift);
         setEditState(s);
         return;
-    case Qt::Key_F4: QDateEdit::keyPressEvent(e); return;
+    case Qt::Key_F4: showCalendar(); return;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         if (mods & Qt::AltModifier) { // Alt+Down: the calendar
-            QDateEdit::keyPressEvent(e);
+            showCalendar();
             return;
         }
         if (prepareStep()) {
@@ -182,6 +184,22 @@ void TDateEdit::focusOutEvent(QFocusEvent* e)
     leave();
     QDateEdit::focusOutEvent(e);
     emit OnExit();
+}
+
+void TDateEdit::showCalendar()
+{
+    // The date box opens its calendar only for a press on its arrow: the keys press it.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                QStyle::SC_ComboBoxArrow, this);
+    const QPointF at = arrow.center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QDateEdit::mousePressEvent(&press);
 }
 
 void TDateEdit::watchCalendar()

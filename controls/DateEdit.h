@@ -56,6 +56,8 @@ private:
     bool prepareStep();
     void afterStep(int caret);
 
+    // Opens the calendar as a click on the arrow does.
+    void showCalendar();
     // Starts following the calendar once it exists.
     void watchCalendar();
 

@@ -194,6 +194,21 @@ TEST_F(DateEditWidget, TheCalendarStaysOnRequestAndItsChoiceIsShown)
     EXPECT_EQ(m_box->lineEdit()->text(), QStringLiteral("20/11/2026"));
 }
 
+TEST_F(DateEditWidget, F4AndAltDownOpenTheCalendar)
+{
+    m_box->setFocus(Qt::TabFocusReason);
+    for (const auto& [key, mods] :
+         {std::pair{Qt::Key_F4, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_Down, Qt::KeyboardModifiers(Qt::AltModifier)}}) {
+        QTest::keyClick(m_box, key, mods);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+            << key;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_TRUE(m_box->hasFocus());
+    }
+}
+
 TEST_F(DateEditWidget, AnOpenPopupKeepsTheHalfTypedText)
 {
     m_box->setFocus(Qt::TabFocusReason);
