@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "controls/DateEdit.h"
 #include "controls/NumEdit.h"
 #include "db/DateTime.h"
 #include "db/Query.h"
@@ -48,17 +49,6 @@ QLabel* legenda(QWidget* parent, const char* name, const char* text, int y)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
-
-// A date typed into a mask, with a calendar on request; Tab leaves the field as in every
-// other field of the window, instead of walking through day, month and year.
-class EditorData : public QDateEdit
-{
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
 
 bool ehNulo(const QVariant& value)
 {
@@ -127,14 +117,13 @@ void TF_RControleAmostra::build()
     });
 
     legenda(area, "Label2", "Data Produção", 40);
-    edtDataInicial = nomeado(new EditorData(area), "edtDataInicial");
-    edtDataFinal = nomeado(new EditorData(area), "edtDataFinal");
+    edtDataInicial = nomeado(new controls::TDateEdit(area), "edtDataInicial");
+    edtDataFinal = nomeado(new controls::TDateEdit(area), "edtDataFinal");
     int x = 104;
-    for (QDateEdit* data : {edtDataInicial, edtDataFinal}) {
-        data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        data->setCalendarPopup(true);
+    for (controls::TDateEdit* data : {edtDataInicial, edtDataFinal}) {
         data->setGeometry(x, 40, 105, 21);
         x += 111;
+        forms::onExit(data, [this, data] { edtDataExit(data); });
     }
 
     struct Filtro
@@ -301,6 +290,17 @@ bool TF_RControleAmostra::selecionaLinha(double linha)
 void TF_RControleAmostra::naoEncontrado(const QString& mensagem)
 {
     ui::services().messageDlg(mensagem, ui::DialogType::Error, ui::StandardButton::Ok);
+}
+
+void TF_RControleAmostra::edtDataExit(controls::TDateEdit* data)
+{
+    // A typed text that is not a date was refused and the box shows its date again; the
+    // user is told, and a report command that took the focus away ends here, so nothing
+    // is printed for dates the user did not see.
+    if (data->refusal().isEmpty())
+        return;
+    ui::services().messageDlg(data->refusal(), ui::DialogType::Warning, ui::StandardButton::Ok);
+    ui::abortSilently();
 }
 
 void TF_RControleAmostra::edtOrdemProducaoExit()

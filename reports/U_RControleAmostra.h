@@ -11,15 +11,15 @@
 #include "search/SearchDialogs.h"
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
 
 namespace orbex::controls {
+class TDateEdit;
 class TNumEdit;
-}
+} // namespace orbex::controls
 namespace orbex::db {
 class Query;
 }
@@ -97,6 +97,8 @@ private:
     void build();
     void abreRelatorio();
     void naoEncontrado(const QString& mensagem);
+    // Leaving a date box: a refused text is reported and ends a running command.
+    void edtDataExit(controls::TDateEdit* data);
     QVariant pesquisa(const QString& sql, const QString& orderField);
     bool temLinha() const;
 
@@ -108,8 +110,8 @@ private:
     std::unique_ptr<report::QueryPipeline> m_ppDBPipeline1;
 
     QComboBox* cmbLinha = nullptr;
-    QDateEdit* edtDataInicial = nullptr;
-    QDateEdit* edtDataFinal = nullptr;
+    controls::TDateEdit* edtDataInicial = nullptr;
+    controls::TDateEdit* edtDataFinal = nullptr;
     controls::TNumEdit* edtOrdemProducao = nullptr;
     controls::TNumEdit* edtOrdemVenda = nullptr;
     QLineEdit* edtProduto = nullptr;
