@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include "db/Database.h"
+#include "db/Query.h"
 #include "report/Model.h"
 #include "reports/R210Filtros.h"
 
@@ -100,9 +101,23 @@ void preencheSemAmostras(ReportDefinition& r, const FiltrosR210& filtros,
              todosProdutos(filtros.produto)
                  ? todos()
                  : comCodigo(produtoAparado(filtros.produto), descricoes.produto));
+    // The user the query names: the session's, as the host handed it over, or else the
+    // server's own word for it.
+    QString usuario;
     if (const db::Database* conexao = db::Database::findByAlias(QStringLiteral("Data_Base")))
-        v.insert(QStringLiteral("USUARIO"),
-                 conexao->paramValue(QStringLiteral("USER NAME")).trimmed());
+        usuario = conexao->paramValue(QStringLiteral("USER NAME")).trimmed();
+    if (usuario.isEmpty()) {
+        try {
+            db::Query consulta;
+            consulta.setDatabaseName(QStringLiteral("Data_Base"));
+            consulta.setSql({QStringLiteral("select /*PRG#8425*/ trim(user) usuario from dual")});
+            consulta.open();
+            usuario = consulta.fieldByName(QStringLiteral("USUARIO")).asString();
+        } catch (...) {
+            // Without it the footer's user stays empty, as the page's other fields would.
+        }
+    }
+    v.insert(QStringLiteral("USUARIO"), usuario);
 }
 
 QString semAmostras()

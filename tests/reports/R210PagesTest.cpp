@@ -49,8 +49,11 @@ std::vector<PdfWord> footerWords(const std::vector<PdfWord>& words)
     return out;
 }
 
-QString joined(const std::vector<PdfWord>& words)
+// The words left to right.
+QString joined(std::vector<PdfWord> words)
 {
+    std::sort(words.begin(), words.end(),
+              [](const PdfWord& a, const PdfWord& b) { return a.box.left() < b.box.left(); });
     QStringList texts;
     for (const PdfWord& w : words)
         texts << w.text;
@@ -76,25 +79,59 @@ TEST(R210Pages, TheFooterNeverOverprintsOnLongReports)
     for (size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i]);
         const std::vector<PdfWord> footer = footerWords(test::pdfWords(pdf, int(i) + 1));
-        EXPECT_EQ(joined(footer),
+        EXPECT_EQ(joined(footer).toStdString(),
                   QStringLiteral("DRAVELLE Software Usuário: ORBEX Emissão 15/12/2026 15:36:00 "
                                  "Página %1 de %2")
                       .arg(pages[i])
-                      .arg(doc->pageCount()));
+                      .arg(doc->pageCount())
+                      .toStdString());
         for (size_t a = 0; a < footer.size(); ++a)
             for (size_t b = a + 1; b < footer.size(); ++b)
                 EXPECT_FALSE(footer[a].box.intersects(footer[b].box))
                     << footer[a].text.toStdString() << " / " << footer[b].text.toStdString();
-        // Where they fit, the texts keep their places; the issue time moves left only as far
-        // as a long page number needs, never onto the user's box (ending at 127.6 mm).
-        for (const PdfWord& w : footer) {
-            if (w.text != u"Emissão")
-                continue;
-            if (pages[i] < 100)
+        // Where they fit, the texts keep their places; else the issue time moves left only as
+        // far as the page number needs (half an em apart), never onto the user's box (ending
+        // at 127.6 mm).
+        auto left = [&](const QString& text) {
+            for (const PdfWord& w : footer)
+                if (w.text == text)
+                    return w.box.left();
+            return -1.0;
+        };
+        double timeRight = -1;
+        for (const PdfWord& w : footer)
+            if (w.text == u"15:36:00")
+                timeRight = w.box.right();
+        const double emissao = left(QStringLiteral("Emissão"));
+        const double gap = left(QStringLiteral("Página")) - timeRight;
+        if (std::abs(emissao - (kLeftMm + 144.5) * kPtPerMm) > 0.6)
+            EXPECT_NEAR(gap, 0.5 * 7, 1.0);
+        EXPECT_GT(gap, 2.0);
+        EXPECT_GT(emissao, (kLeftMm + 127.6) * kPtPerMm);
+    }
+}
+
+// A report of a few pages keeps the layout's places in its footer.
+TEST(R210Pages, AShortReportKeepsTheFooterWhereTheLayoutPutsIt)
+{
+    report::ReportDefinition def;
+    reports::montaRelatorio(def);
+    MemoryPipeline data;
+    report::sample::fillRows(data, 100, 1);
+    const auto doc = layOut(def, data);
+    ASSERT_LT(doc->pageCount(), 10);
+    test::TempDir dir;
+    const QString pdf = dir.path(QStringLiteral("curto.pdf"));
+    report::Report::writePdf(*doc, pdf);
+    for (int page = 1; page <= doc->pageCount(); ++page) {
+        int found = 0;
+        for (const PdfWord& w : footerWords(test::pdfWords(pdf, page))) {
+            if (w.text == u"Emissão") {
                 EXPECT_NEAR(w.box.left(), (kLeftMm + 144.5) * kPtPerMm, 0.6);
-            else
-                EXPECT_GT(w.box.left(), (kLeftMm + 127.6) * kPtPerMm);
+                ++found;
+            }
         }
+        EXPECT_EQ(found, 1);
     }
 }
 
@@ -124,31 +161,40 @@ TEST(R210Pages, ALotNumberReadsAsOneNumber)
     test::TempDir dir;
     const QString pdf = dir.path(QStringLiteral("lotes.pdf"));
     report::Report::writePdf(*doc, pdf);
+    if (qEnvironmentVariableIsSet("KEEP_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("KEEP_PDF"));
 
     const std::vector<PdfWord> words = test::pdfWords(pdf, 1);
     const double boxLeft = (kLeftMm + 13.5) * kPtPerMm;
     const double boxRight = (kLeftMm + 13.5 + 24.1) * kPtPerMm;
+    // The captions "Lote:" of the lot headers (not the one of "Peso Total Lote:"), top down.
+    std::vector<PdfWord> captions;
+    for (const PdfWord& w : words)
+        if (w.text == u"Lote:" && w.box.right() < boxLeft)
+            captions.push_back(w);
+    std::sort(captions.begin(), captions.end(),
+              [](const PdfWord& a, const PdfWord& b) { return a.box.top() < b.box.top(); });
     QStringList found;
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (words[i].text != u"Lote:")
-            continue;
-        // The words inside the number's box, from its line down to the lot's line.
-        QString number;
-        for (const PdfWord& w : words) {
+    for (const PdfWord& caption : captions) {
+        // The words inside the number's box, from its line down to the lot header's rule.
+        std::vector<PdfWord> inBox;
+        for (const PdfWord& w : words)
             if (w.box.left() >= boxLeft - 0.5 && w.box.right() <= boxRight + 0.5
-                && w.box.top() >= words[i].box.top() - 2
-                && w.box.top() < words[i].box.top() + 5.5 * kPtPerMm) {
-                if (!number.isEmpty()) {
-                    // Only ever broken after a separator.
-                    EXPECT_TRUE(number.endsWith(u'-') || number.endsWith(u'/'))
-                        << number.toStdString();
-                }
-                number += w.text;
-            }
+                && w.box.top() >= caption.box.top() - 2
+                && w.box.top() < caption.box.top() + 8.5 * kPtPerMm)
+                inBox.push_back(w);
+        std::sort(inBox.begin(), inBox.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.box.top() < b.box.top(); });
+        QString number;
+        for (const PdfWord& w : inBox) {
+            // Only ever broken after a separator.
+            if (!number.isEmpty())
+                EXPECT_TRUE(number.endsWith(u'-') || number.endsWith(u'/')) << number.toStdString();
+            number += w.text;
         }
         found << number;
     }
-    EXPECT_EQ(found, numbers);
+    EXPECT_EQ(found.join(u'|').toStdString(), numbers.join(u'|').toStdString());
     // The demo's formats each stand on one line, on the line of "Lote:".
     for (int k = 0; k < 4; ++k) {
         const auto it = std::find_if(words.begin(), words.end(),
