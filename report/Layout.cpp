@@ -22,7 +22,9 @@ struct Layouter::PreparedItem
     int total = -1; // total state
     quint16 style = 0;
     quint32 image = 0;
-    std::vector<quint16> shrunk; // styles of a text that shrinks to fit, largest first
+    // A text that shrinks to fit: its style per quarter point below its size, made when
+    // first needed (-1 until then).
+    mutable std::vector<int> shrunk;
 };
 
 struct Layouter::PreparedBand
@@ -109,16 +111,10 @@ void Layouter::prepareBand(const Band& band, PreparedBand& out)
         case ItemKind::DataField:
             p.slot = slotFor(item.field);
             p.style = styleFor(item.font, item.color);
-            if (item.minPointSize > 0) {
-                // Every size it may take, in quarter points, made now: the styles of a
-                // document never change under a viewer that is painting it.
-                QFont font(item.font);
-                const double full = item.font.pointSizeF();
-                for (double size = full - 0.25; size >= item.minPointSize - kEpsilon;
-                     size -= 0.25) {
-                    font.setPointSizeF(size);
-                    p.shrunk.push_back(styleFor(font, item.color));
-                }
+            if (item.minPointSize > 0 && item.minPointSize < item.font.pointSizeF()) {
+                const int steps = int(
+                    std::floor((item.font.pointSizeF() - item.minPointSize) * 4 + kEpsilon));
+                p.shrunk.assign(size_t(std::max(1, steps)), -1);
                 out.wraps = true;
             }
             break;
@@ -503,16 +499,32 @@ void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row
     }
 }
 
-quint16 Layouter::shrunkStyle(const PreparedItem& p, const QString& text, double limit) const
+quint16 Layouter::shrunkStyle(const PreparedItem& p, const QString& text, double limit)
 {
     // The largest quarter-point size at which the text fits; the smallest when none does.
-    if (m_metrics[p.style]->widthMm(text) <= limit + kEpsilon)
+    const double width = m_metrics[p.style]->widthMm(text);
+    if (width <= limit + kEpsilon)
         return p.style;
-    for (quint16 style : p.shrunk) {
+    const double full = p.item->font.pointSizeF();
+    auto styleAt = [&](size_t step) {
+        if (p.shrunk[step] < 0) {
+            QFont font(p.item->font);
+            font.setPointSizeF(full - 0.25 * double(step + 1));
+            p.shrunk[step] = styleFor(font, p.item->color);
+        }
+        return quint16(p.shrunk[step]);
+    };
+    // Widths grow with the size (hinting is off): start from the size that scales the text
+    // to the box, one step larger in case rounding favours it.
+    const double scaled = full * limit / width;
+    size_t step = size_t(std::max(0.0, std::ceil((full - scaled) * 4 - kEpsilon) - 2));
+    step = std::min(step, p.shrunk.size() - 1);
+    for (; step < p.shrunk.size(); ++step) {
+        const quint16 style = styleAt(step);
         if (m_metrics[style]->widthMm(text) <= limit + kEpsilon)
             return style;
     }
-    return p.shrunk.back();
+    return styleAt(p.shrunk.size() - 1);
 }
 
 const std::vector<QVariant>& Layouter::pageRow() const

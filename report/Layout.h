@@ -58,7 +58,7 @@ private:
     void readRow();
     QString itemText(const PreparedItem& p, const std::vector<QVariant>& row) const;
     void render(const PreparedBand& band, const std::vector<QVariant>& row, BandInstance& out);
-    quint16 shrunkStyle(const PreparedItem& p, const QString& text, double limit) const;
+    quint16 shrunkStyle(const PreparedItem& p, const QString& text, double limit);
     const std::vector<QVariant>& pageRow() const;
     void makeRoom(Page& page, const QString& count) const;
 
