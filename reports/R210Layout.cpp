@@ -225,7 +225,7 @@ void montaRelatorio(ReportDefinition& r)
     pf.addLabel(QRectF(0, 0.6, 40, 3.2), QStringLiteral("DRAVELLE Software"), arial(7));
     pf.addLabel(QRectF(76.2, 0.6, 11, 3.2), u8("Usuário:"), arial(7));
     pf.addField(QRectF(87.6, 0.6, 40, 3.2), QStringLiteral("USUARIO"), arial(7));
-    // The issue time moves left, with its caption, as far as "Página N de M" needs (up to
+    // The printing time moves left, with its caption, as far as "Página N de M" needs (up to
     // 99.999 de 99.999), never onto the user's box that ends at 127.6.
     pf.addLabel(QRectF(144.5, 0.6, 11, 3.2), u8("Emissão"), arial(7))->roomMm = 15;
     pf.addSystemValue(QRectF(156.4, 0.6, 25, 3.2), SystemValueKind::PrintDateTime, arial(7))

@@ -561,7 +561,7 @@ TEST(Layout, ALongNumberShrinksToOneLineBeforeItWraps)
             << part.toStdString();
 }
 
-// A footer like the sample-control report's: a caption and the issue time that may move
+// A footer like the sample-control report's: a caption and the printing time that may move
 // left by up to 15 mm, and "Página N de M" right-aligned at the margin; one row a page.
 TEST(Layout, ThePageNumberNeverOverprintsTheTextsBeforeIt)
 {

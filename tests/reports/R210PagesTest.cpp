@@ -89,7 +89,7 @@ TEST(R210Pages, TheFooterNeverOverprintsOnLongReports)
             for (size_t b = a + 1; b < footer.size(); ++b)
                 EXPECT_FALSE(footer[a].box.intersects(footer[b].box))
                     << footer[a].text.toStdString() << " / " << footer[b].text.toStdString();
-        // Where they fit, the texts keep their places; else the issue time moves left only as
+        // Where they fit, the texts keep their places; else the printing time moves left only as
         // far as the page number needs (half an em apart), never onto the user's box (ending
         // at 127.6 mm).
         auto left = [&](const QString& text) {
