@@ -1,6 +1,8 @@
 #include "report/Layout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "report/Format.h"
 #include "report/Pipeline.h"
@@ -20,6 +22,9 @@ struct Layouter::PreparedItem
     int total = -1; // total state
     quint16 style = 0;
     quint32 image = 0;
+    // A text that shrinks to fit: its style per quarter point below its size, made when
+    // first needed (-1 until then).
+    mutable std::vector<int> shrunk;
 };
 
 struct Layouter::PreparedBand
@@ -44,6 +49,8 @@ struct Layouter::BandInstance
     double height = 0;
     int outlineLevel = 0;
     QString outlineTitle;
+    std::vector<quint32> roomRuns; // texts that move left for the page number
+    double room = 0;
 };
 
 Layouter::Layouter(const ReportDefinition& definition, DataPipeline* pipeline)
@@ -104,6 +111,12 @@ void Layouter::prepareBand(const Band& band, PreparedBand& out)
         case ItemKind::DataField:
             p.slot = slotFor(item.field);
             p.style = styleFor(item.font, item.color);
+            if (item.minPointSize > 0 && item.minPointSize < item.font.pointSizeF()) {
+                const int steps = int(
+                    std::floor((item.font.pointSizeF() - item.minPointSize) * 4 + kEpsilon));
+                p.shrunk.assign(size_t(std::max(1, steps)), -1);
+                out.wraps = true;
+            }
             break;
         case ItemKind::Label:
         case ItemKind::SystemValue: p.style = styleFor(item.font, item.color); break;
@@ -166,6 +179,7 @@ void Layouter::start()
     m_pageHeader = prepare(m_def.pageHeader);
     m_pageFooter = prepare(m_def.pageFooter);
     m_detail = prepare(m_def.detail);
+    m_noData = prepare(m_def.noData);
     m_summary = prepare(m_def.summary);
     for (const auto& group : m_def.groups()) {
         m_groupHeaders.push_back(prepare(group->header()));
@@ -178,6 +192,13 @@ void Layouter::start()
     }
     m_current.assign(m_slotFields.size(), QVariant());
     m_previous.assign(m_slotFields.size(), QVariant());
+    m_noRow.assign(m_slotFields.size(), QVariant());
+    for (auto it = m_def.valuesWithoutRows.cbegin(); it != m_def.valuesWithoutRows.cend(); ++it) {
+        for (int i = 0; i < m_slotFields.size(); ++i) {
+            if (m_slotFields.at(i).compare(it.key(), Qt::CaseInsensitive) == 0)
+                m_noRow[size_t(i)] = it.value();
+        }
+    }
 
     const QSizeF size = m_def.page.pageSizeMm();
     m_contentTop = m_def.page.topMm
@@ -295,10 +316,17 @@ void Layouter::finish()
             closeGroup(g);
     }
     flushPending(false);
-    emitBand(*m_summary, m_previous);
+    if (!m_rowsSeen)
+        emitBand(*m_noData, m_noRow);
+    emitBand(*m_summary, m_rowsSeen ? m_previous : m_noRow);
     finishPage();
     m_doc->complete = true;
     m_done = true;
+    const QString count = QString::number(m_doc->pageCount());
+    for (const auto& page : m_doc->pages) {
+        if (page->roomForNumber)
+            makeRoom(*page, count);
+    }
 }
 
 QString Layouter::itemText(const PreparedItem& p, const std::vector<QVariant>& row) const
@@ -342,6 +370,8 @@ void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row
         size_t index;
         QStringList lines;
         double growth;
+        quint16 style;
+        double baseline; // of the first line, from the top of the box
     };
     std::vector<Wrapped> wrapped;
     double maxGrowth = 0;
@@ -349,13 +379,27 @@ void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row
         for (size_t i = 0; i < band.items.size(); ++i) {
             const PreparedItem& p = band.items[i];
             const ItemKind kind = p.item->kind;
-            if (!p.item->wordWrap
+            const bool shrinks = !p.shrunk.empty();
+            if ((!p.item->wordWrap && !shrinks)
                 || (kind != ItemKind::Label && kind != ItemKind::DataField
                     && kind != ItemKind::Total))
                 continue;
-            const TextMetrics& m = *m_metrics[p.style];
-            Wrapped w{i, m.wrap(itemText(p, row), p.item->rect.width()), 0};
-            w.growth = std::max(0.0, w.lines.size() * m.lineHeightMm() - p.item->rect.height());
+            const QString text = itemText(p, row);
+            const double limit = p.item->rect.width();
+            const TextMetrics& base = *m_metrics[p.style];
+            Wrapped w{i, {}, 0, shrinks ? shrunkStyle(p, text, limit) : p.style, base.ascentMm()};
+            const TextMetrics& m = *m_metrics[w.style];
+            if (m.widthMm(text) <= limit + kEpsilon)
+                w.lines << text;
+            else if (!p.item->wordWrap)
+                w.lines << m.fit(text, limit, p.item->alignment);
+            else if (shrinks)
+                w.lines = m.wrapAtSeparators(text, limit);
+            else
+                w.lines = m.wrap(text, limit);
+            // A smaller text keeps the baseline of the box's own font.
+            const double bottom = w.baseline - m.ascentMm() + w.lines.size() * m.lineHeightMm();
+            w.growth = std::max(0.0, bottom - p.item->rect.height());
             maxGrowth = std::max(maxGrowth, w.growth);
             wrapped.push_back(std::move(w));
         }
@@ -380,31 +424,35 @@ void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row
         const float y = float(item.rect.top() + dy);
         const float w = float(item.rect.width());
         const float h = float(item.rect.height());
+        const size_t textsBefore = out.list.texts.size();
         switch (item.kind) {
         case ItemKind::Label:
         case ItemKind::DataField:
         case ItemKind::Total: {
             const TextMetrics& m = *m_metrics[p.style];
-            auto put = [&](const QString& line, double width, double baseline) {
+            auto put = [&](const QString& line, double width, double baseline, quint16 style) {
                 double tx = x;
                 if (item.alignment & Qt::AlignRight)
                     tx = x + w - width;
                 else if (item.alignment & Qt::AlignHCenter)
                     tx = x + (w - width) / 2;
-                out.list.addText(float(tx), float(baseline), float(width), p.style, line);
+                out.list.addText(float(tx), float(baseline), float(width), style, line);
             };
             if (nextWrapped < wrapped.size() && wrapped[nextWrapped].index == i) {
-                double baseline = y + m.ascentMm();
-                for (const QString& line : wrapped[nextWrapped++].lines) {
-                    put(line, m.widthMm(line), baseline);
-                    baseline += m.lineHeightMm();
+                const Wrapped& wr = wrapped[nextWrapped++];
+                const TextMetrics& wm = *m_metrics[wr.style];
+                double baseline = y + wr.baseline;
+                for (const QString& line : wr.lines) {
+                    put(line, wm.widthMm(line), baseline, wr.style);
+                    baseline += wm.lineHeightMm();
                 }
             } else if (item.kind == ItemKind::Label) {
-                put(item.text, m.widthMm(item.text), y + m.ascentMm()); // captions stay whole
+                put(item.text, m.widthMm(item.text), y + m.ascentMm(),
+                    p.style); // captions stay whole
             } else {
                 double width = 0;
                 const QString text = m.fit(itemText(p, row), w, item.alignment, &width);
-                put(text, width, y + m.ascentMm());
+                put(text, width, y + m.ascentMm(), p.style);
             }
             break;
         }
@@ -443,7 +491,74 @@ void Layouter::render(const PreparedBand& band, const std::vector<QVariant>& row
             break;
         case ItemKind::CheckBox: out.list.checks.push_back({x, y, w, h, item.checked}); break;
         }
+        if (item.roomMm > 0 && out.list.texts.size() > textsBefore) {
+            for (size_t t = textsBefore; t < out.list.texts.size(); ++t)
+                out.roomRuns.push_back(quint32(t));
+            out.room = out.room > 0 ? std::min(out.room, item.roomMm) : item.roomMm;
+        }
     }
+}
+
+quint16 Layouter::shrunkStyle(const PreparedItem& p, const QString& text, double limit)
+{
+    // The largest quarter-point size at which the text fits; the smallest when none does.
+    const double width = m_metrics[p.style]->widthMm(text);
+    if (width <= limit + kEpsilon)
+        return p.style;
+    const double full = p.item->font.pointSizeF();
+    auto styleAt = [&](size_t step) {
+        if (p.shrunk[step] < 0) {
+            QFont font(p.item->font);
+            font.setPointSizeF(full - 0.25 * double(step + 1));
+            p.shrunk[step] = styleFor(font, p.item->color);
+        }
+        return quint16(p.shrunk[step]);
+    };
+    // Widths grow with the size (hinting is off): start from the size that scales the text
+    // to the box, one step larger in case rounding favours it.
+    const double scaled = full * limit / width;
+    size_t step = size_t(std::max(0.0, std::ceil((full - scaled) * 4 - kEpsilon) - 2));
+    step = std::min(step, p.shrunk.size() - 1);
+    for (; step < p.shrunk.size(); ++step) {
+        const quint16 style = styleAt(step);
+        if (m_metrics[style]->widthMm(text) <= limit + kEpsilon)
+            return style;
+    }
+    return styleAt(p.shrunk.size() - 1);
+}
+
+const std::vector<QVariant>& Layouter::pageRow() const
+{
+    if (m_rowsSeen)
+        return m_previous;
+    if (m_pipeline && !m_pipeline->eof())
+        return m_current;
+    return m_noRow;
+}
+
+void Layouter::makeRoom(Page& page, const QString& count) const
+{
+    RoomForNumber& r = *page.roomForNumber;
+    const Placeholder& p = page.placeholders[r.placeholder];
+    const QString text = Document::placeholderText(p, page.number, count);
+    const double width = m_metrics[p.style]->widthMm(text);
+    double left = p.box.left();
+    if (p.alignment & Qt::AlignRight)
+        left = p.box.right() - width;
+    else if (p.alignment & Qt::AlignHCenter)
+        left = p.box.left() + (p.box.width() - width) / 2;
+    double right = -std::numeric_limits<double>::infinity();
+    for (quint32 i : r.runs)
+        right = std::max(right, double(page.texts[i].x) + page.texts[i].width + r.shift);
+    // Half an em between the moved texts and the number.
+    const double gap = m_doc->styles[p.style].emMm / 2;
+    const float shift = float(std::clamp(right + gap - left, 0.0, double(r.room)));
+    const float delta = shift - r.shift;
+    if (delta == 0)
+        return;
+    for (quint32 i : r.runs)
+        page.texts[i].x -= delta;
+    r.shift = shift;
 }
 
 void Layouter::emitBand(const PreparedBand& band, const std::vector<QVariant>& row,
@@ -566,7 +681,7 @@ void Layouter::startPage()
     if (!m_rowsSeen && m_pipeline && !m_pipeline->eof())
         readRow(); // the first page's header shows the first row
     BandInstance header;
-    render(*m_pageHeader, m_rowsSeen ? m_previous : m_current, header);
+    render(*m_pageHeader, pageRow(), header);
     if (m_pageHeader->band->isVisible())
         m_page->append(header.list, float(m_def.page.topMm));
     m_y = m_contentTop;
@@ -579,8 +694,25 @@ void Layouter::finishPage()
         return;
     if (m_pageFooter->band->isVisible()) {
         BandInstance footer;
-        render(*m_pageFooter, m_rowsSeen ? m_previous : m_current, footer);
+        render(*m_pageFooter, pageRow(), footer);
+        const quint32 texts = quint32(m_page->texts.size());
+        const quint32 placeholders = quint32(m_page->placeholders.size());
         m_page->append(footer.list, float(m_contentBottom));
+        const auto& own = footer.list.placeholders;
+        const auto number = std::find_if(own.begin(), own.end(), [](const Placeholder& p) {
+            return p.kind == SystemValueKind::PageNumberOfCount
+                   || p.kind == SystemValueKind::PageNumber;
+        });
+        if (!footer.roomRuns.empty() && number != own.end()) {
+            auto room = std::make_unique<RoomForNumber>();
+            for (quint32 run : footer.roomRuns)
+                room->runs.push_back(texts + run);
+            room->placeholder = placeholders + quint32(number - own.begin());
+            room->room = float(footer.room);
+            m_page->roomForNumber = std::move(room);
+            // Until the count is known, room for a count as long as this page's number.
+            makeRoom(*m_page, QString::number(m_page->number));
+        }
     }
     m_page->shrink();
     m_doc->pages.push_back(std::move(m_page));

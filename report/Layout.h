@@ -22,7 +22,12 @@ class TextMetrics;
 // needs. A band
 // that does not fit the rest of a page moves to the next one; a band taller than a whole page
 // (a very long wrapped text) is split between its lines. Page-count texts are left as
-// placeholders and resolved when a page is painted.
+// placeholders and resolved when a page is painted; texts of the page footer that make room
+// for the page number move left as far as its text needs, once for the page's own number as
+// the count while the report grows, and again when the count is known.
+//
+// With no row at all, the no-data band prints before the summary, and the fields show the
+// definition's values without rows.
 class Layouter
 {
 public:
@@ -53,6 +58,9 @@ private:
     void readRow();
     QString itemText(const PreparedItem& p, const std::vector<QVariant>& row) const;
     void render(const PreparedBand& band, const std::vector<QVariant>& row, BandInstance& out);
+    quint16 shrunkStyle(const PreparedItem& p, const QString& text, double limit);
+    const std::vector<QVariant>& pageRow() const;
+    void makeRoom(Page& page, const QString& count) const;
 
     void processRow();
     void finish();
@@ -75,6 +83,7 @@ private:
     PreparedBand* m_pageHeader = nullptr;
     PreparedBand* m_pageFooter = nullptr;
     PreparedBand* m_detail = nullptr;
+    PreparedBand* m_noData = nullptr;
     PreparedBand* m_summary = nullptr;
     std::vector<PreparedBand*> m_groupHeaders;
     std::vector<PreparedBand*> m_groupFooters;
@@ -86,6 +95,7 @@ private:
     std::vector<int> m_slotIndex; // pipeline field index per slot
     std::vector<QVariant> m_current;
     std::vector<QVariant> m_previous;
+    std::vector<QVariant> m_noRow; // what the fields show when there is no row at all
     bool m_rowsSeen = false;
 
     std::unique_ptr<Page> m_page;

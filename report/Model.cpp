@@ -110,7 +110,7 @@ Group& ReportDefinition::addGroup(const QString& breakField)
 
 Item* ReportDefinition::findItem(const QString& name) const
 {
-    for (const Band* band : {&pageHeader, &detail, &summary, &pageFooter}) {
+    for (const Band* band : {&pageHeader, &detail, &noData, &summary, &pageFooter}) {
         if (Item* item = band->findItem(name))
             return item;
     }

@@ -6,11 +6,13 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QVariant>
 
 namespace orbex::report {
 
@@ -79,9 +81,16 @@ struct Item
     QColor color = Qt::black;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool wordWrap = false; // wraps at the box width and grows the band downwards
-    QString text;          // label caption; for PageNumberOfCount the pattern "%1 … %2"
-    QString field;         // data field and total
-    QString format;        // display format ("#,0.000;-#,0.000", "dd/mm/yyyy", …)
+    // Data fields: the smallest size in points the text may shrink to so that it fits its
+    // box on one line; 0 never shrinks. A word-wrapped text still too wide at that size
+    // breaks only after a '-' or '/' or at a blank, never inside a run of digits.
+    double minPointSize = 0;
+    // Texts: how far in millimetres the item may move left to make room for a page number
+    // of the same band that grows towards it; 0 stays put.
+    double roomMm = 0;
+    QString text;   // label caption; for PageNumberOfCount the pattern "%1 … %2"
+    QString field;  // data field and total
+    QString format; // display format ("#,0.000;-#,0.000", "dd/mm/yyyy", …)
 
     // Line and shape.
     double lineWidthPt = 0.75;
@@ -99,7 +108,15 @@ struct Item
     const Group* resetGroup = nullptr; // nullptr: never restarted
 };
 
-enum class BandKind : quint8 { PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+enum class BandKind : quint8 {
+    PageHeader,
+    GroupHeader,
+    Detail,
+    GroupFooter,
+    NoData,
+    Summary,
+    PageFooter
+};
 
 // A horizontal strip of items printed as a unit. A band grows beyond its height when a
 // word-wrapped item needs more lines; items below that item move down with it.
@@ -189,8 +206,13 @@ public:
 
     Band pageHeader{BandKind::PageHeader};
     Band detail{BandKind::Detail};
+    Band noData{BandKind::NoData}; // once, before the summary, when there is no row at all
     Band summary{BandKind::Summary};
     Band pageFooter{BandKind::PageFooter};
+    // What the data fields of the page header and footer, the summary and the no-data band
+    // show when there is no row (field name, matched without regard to case); the fields
+    // not listed stay empty.
+    QHash<QString, QVariant> valuesWithoutRows;
 
     Group& addGroup(const QString& breakField);
     const std::vector<std::unique_ptr<Group>>& groups() const { return m_groups; }

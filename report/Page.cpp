@@ -70,10 +70,15 @@ const Page* Document::page(int number) const
 
 QString Document::placeholderText(const Placeholder& p, int number) const
 {
+    return placeholderText(p, number,
+                           complete ? QString::number(pageCount()) : QStringLiteral("…"));
+}
+
+QString Document::placeholderText(const Placeholder& p, int number, const QString& count)
+{
     switch (p.kind) {
     case SystemValueKind::PageNumber: return QString::number(number);
     case SystemValueKind::PageNumberOfCount: {
-        const QString count = complete ? QString::number(pageCount()) : QStringLiteral("…");
         QString pattern = p.pattern;
         return pattern.replace(QLatin1String("%1"), QString::number(number))
             .replace(QLatin1String("%2"), count);

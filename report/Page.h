@@ -105,10 +105,22 @@ struct DisplayList
     bool isEmpty() const;
 };
 
+// Texts that move left, together, to make room for a page-number placeholder growing
+// towards them (Item::roomMm): the runs listed, at most `room` millimetres; `shift` is how
+// far they have moved.
+struct RoomForNumber
+{
+    std::vector<quint32> runs;
+    quint32 placeholder = 0;
+    float room = 0;
+    float shift = 0;
+};
+
 struct Page : DisplayList
 {
     int number = 0; // 1-based
     std::vector<OutlineEntry> outline;
+    std::unique_ptr<RoomForNumber> roomForNumber; // only where a footer asks for it
 };
 
 // Everything one run of a report produced: the pages so far, and what painting them needs.
@@ -129,6 +141,8 @@ struct Document
     const Page* page(int number) const; // 1-based; nullptr outside
     // The text of a placeholder on page `number` (the count is "…" until known).
     QString placeholderText(const Placeholder& p, int number) const;
+    // The same for a given page count.
+    static QString placeholderText(const Placeholder& p, int number, const QString& count);
 };
 
 } // namespace orbex::report

@@ -156,6 +156,69 @@ QStringList TextMetrics::wrap(const QString& text, double limit) const
     return lines;
 }
 
+QStringList TextMetrics::wrapAtSeparators(const QString& text, double limit) const
+{
+    // Pieces ending after a separator, each with whether a blank came before it.
+    struct Piece
+    {
+        QString text;
+        bool blankBefore;
+    };
+    std::vector<Piece> pieces;
+    QString piece;
+    bool blank = false;
+    for (QChar c : text) {
+        if (c == u' ') {
+            if (!piece.isEmpty())
+                pieces.push_back({piece, blank});
+            piece.clear();
+            blank = true;
+            continue;
+        }
+        piece += c;
+        if (c == u'-' || c == u'/') {
+            pieces.push_back({piece, blank});
+            piece.clear();
+            blank = false;
+        }
+    }
+    if (!piece.isEmpty())
+        pieces.push_back({piece, blank});
+
+    auto fits = [&](const QString& s) { return widthMm(s) <= limit + 1e-6; };
+    QStringList lines;
+    QString line;
+    for (const Piece& p : pieces) {
+        const QString candidate = line.isEmpty()
+                                      ? p.text
+                                      : line + (p.blankBefore ? QStringLiteral(" ") : QString())
+                                            + p.text;
+        if (fits(candidate)) {
+            line = candidate;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        line = p.text;
+        while (!fits(line) && line.size() > 1) {
+            int n = int(line.size()) - 1;
+            while (n > 1 && !fits(line.left(n)))
+                --n;
+            // Back to where a digit does not follow a digit, if there is such a place.
+            int cut = n;
+            while (cut > 1 && line.at(cut - 1).isDigit() && line.at(cut).isDigit())
+                --cut;
+            if (cut <= 1)
+                cut = n;
+            lines << line.left(cut);
+            line = line.mid(cut);
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
+}
+
 QString TextMetrics::fit(const QString& text, double limit, Qt::Alignment alignment,
                          double* width) const
 {

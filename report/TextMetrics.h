@@ -32,6 +32,10 @@ public:
     // Lines of text broken at blanks to fit widthMm (a word longer than the width is broken
     // between characters); explicit line breaks are kept.
     QStringList wrap(const QString& text, double limit) const;
+    // Lines of a code or number broken only after a '-' or '/' or at a blank (which is
+    // dropped), so a run of digits stays on one line; a piece wider than the whole line is
+    // broken where a digit does not follow a digit, and only failing that between digits.
+    QStringList wrapAtSeparators(const QString& text, double limit) const;
     // The longest part of text that fits widthMm: its start for left alignment, its end for
     // right alignment, its middle for centred text.
     QString fit(const QString& text, double limit, Qt::Alignment alignment,

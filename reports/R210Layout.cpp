@@ -2,7 +2,10 @@
 
 #include <QColor>
 
+#include "db/Database.h"
+#include "db/Query.h"
 #include "report/Model.h"
+#include "reports/R210Filtros.h"
 
 namespace orbex::reports {
 
@@ -71,6 +74,57 @@ QString formatoQuantidade()
     return QStringLiteral("#,0;-#,0");
 }
 
+void preencheSemAmostras(ReportDefinition& r, const FiltrosR210& filtros,
+                         const DescricoesR210& descricoes)
+{
+    const QString formato = QStringLiteral("dd/MM/yyyy");
+    auto comCodigo = [](const QString& codigo, const QString& descricao) {
+        return QStringLiteral("%1 - %2").arg(codigo, descricao);
+    };
+    QHash<QString, QVariant>& v = r.valuesWithoutRows;
+    v.clear();
+    const QString linha = linhaSql(filtros.linha);
+    v.insert(QStringLiteral("P_LINHA_PRODUCAO"),
+             linha.isEmpty() ? descricoes.linha : comCodigo(linha, descricoes.linha));
+    v.insert(QStringLiteral("P_DATA"),
+             QStringLiteral("%1 à %2").arg(filtros.dataInicial.toString(formato),
+                                           filtros.dataFinal.toString(formato)));
+    v.insert(QStringLiteral("P_TABELA_PCP"),
+             filtros.ordemProducao == 0
+                 ? todas()
+                 : comCodigo(numeroSql(filtros.ordemProducao), descricoes.ordemProducao));
+    v.insert(QStringLiteral("P_OV"),
+             filtros.ordemVenda == 0
+                 ? todas()
+                 : comCodigo(numeroSql(filtros.ordemVenda), descricoes.ordemVenda));
+    v.insert(QStringLiteral("P_PRODUTO"),
+             todosProdutos(filtros.produto)
+                 ? todos()
+                 : comCodigo(produtoAparado(filtros.produto), descricoes.produto));
+    // The user the query names: the session's, as the host handed it over, or else the
+    // server's own word for it.
+    QString usuario;
+    if (const db::Database* conexao = db::Database::findByAlias(QStringLiteral("Data_Base")))
+        usuario = conexao->paramValue(QStringLiteral("USER NAME")).trimmed();
+    if (usuario.isEmpty()) {
+        try {
+            db::Query consulta;
+            consulta.setDatabaseName(QStringLiteral("Data_Base"));
+            consulta.setSql({QStringLiteral("select /*PRG#8425*/ trim(user) usuario from dual")});
+            consulta.open();
+            usuario = consulta.fieldByName(QStringLiteral("USUARIO")).asString();
+        } catch (...) {
+            // Without it the footer's user stays empty, as the page's other fields would.
+        }
+    }
+    v.insert(QStringLiteral("USUARIO"), usuario);
+}
+
+QString semAmostras()
+{
+    return QStringLiteral("Nenhuma amostra encontrada para os filtros escolhidos.");
+}
+
 void montaRelatorio(ReportDefinition& r)
 {
     r.page = PageSetup(); // A4 portrait, 6.35 mm on every side
@@ -130,10 +184,13 @@ void montaRelatorio(ReportDefinition& r)
     gh.setHeightMm(9.3);
     const QFont negrito9 = arial(9, true);
     gh.addLabel(QRectF(4.2, 2.9, 9, 4), QStringLiteral("Lote:"), negrito9);
-    // A lot number longer than its box goes on over more lines rather than being cut: two
-    // lots of one day would otherwise print the same number.
-    gh.addField(QRectF(13.5, 2.9, 24.1, 4), QStringLiteral("NUMERO_LOTE"), negrito9)->wordWrap =
-        true;
+    // A lot number reads as one number: too long for its box it is printed smaller, down to
+    // 6 pt, and only if still too long it goes on over the next line, broken after a '-' or
+    // '/' or at a blank, never cut (two lots of one day would then print the same number).
+    Item* numeroLote = gh.addField(QRectF(13.5, 2.9, 24.1, 4), QStringLiteral("NUMERO_LOTE"),
+                                   negrito9);
+    numeroLote->wordWrap = true;
+    numeroLote->minPointSize = 6;
     gh.addLabel(QRectF(38.6, 2.9, 14, 4), QStringLiteral("Produto:"), negrito9);
     gh.addField(QRectF(52.9, 2.9, 61.4, 4), QStringLiteral("DESCRICAO_PRODUTO"), negrito9);
     gh.addLabel(QRectF(117.5, 2.9, 25, 4), QStringLiteral("Peso Total Lote:"), negrito9);
@@ -156,6 +213,11 @@ void montaRelatorio(ReportDefinition& r)
     totais(s, 1.8, nullptr);
     s.addLine(QRectF(0, 5.3, largura, 0), 0.75);
 
+    // With no sample for the filters, the page says so above the totals.
+    r.noData.setHeightMm(6.0);
+    r.noData.addLabel(QRectF(4.2, 2.0, 150, 3.6), semAmostras(), arial(9, true))->name =
+        QStringLiteral("lblSemAmostras");
+
     // Page footer.
     Band& pf = r.pageFooter;
     pf.setHeightMm(4.2);
@@ -163,8 +225,11 @@ void montaRelatorio(ReportDefinition& r)
     pf.addLabel(QRectF(0, 0.6, 40, 3.2), QStringLiteral("DRAVELLE Software"), arial(7));
     pf.addLabel(QRectF(76.2, 0.6, 11, 3.2), u8("Usuário:"), arial(7));
     pf.addField(QRectF(87.6, 0.6, 40, 3.2), QStringLiteral("USUARIO"), arial(7));
-    pf.addLabel(QRectF(144.5, 0.6, 11, 3.2), u8("Emissão"), arial(7));
-    pf.addSystemValue(QRectF(156.4, 0.6, 25, 3.2), SystemValueKind::PrintDateTime, arial(7));
+    // The printing time moves left, with its caption, as far as "Página N de M" needs (up to
+    // 99.999 de 99.999), never onto the user's box that ends at 127.6.
+    pf.addLabel(QRectF(144.5, 0.6, 11, 3.2), u8("Emissão"), arial(7))->roomMm = 15;
+    pf.addSystemValue(QRectF(156.4, 0.6, 25, 3.2), SystemValueKind::PrintDateTime, arial(7))
+        ->roomMm = 15;
     pf.addSystemValue(QRectF(largura - 30, 0.6, 30, 3.2), SystemValueKind::PageNumberOfCount,
                       arial(7), Qt::AlignRight);
 }

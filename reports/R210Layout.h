@@ -8,12 +8,33 @@ class ReportDefinition;
 
 namespace orbex::reports {
 
+struct FiltrosR210;
+
+// The descriptions the window shows beside the chosen filters: the line as its list shows
+// it, and the descriptions of the production order, the sales order and the product (the
+// all-value labels when none is chosen).
+struct DescricoesR210
+{
+    QString linha;
+    QString ordemProducao;
+    QString ordemVenda;
+    QString produto;
+};
+
 // The printed form of the sample-control report (ppRelatorio) on A4 portrait: the page
 // header with the logo, the title, the chosen filters, the sample-mode check boxes and the
 // "R210" box; one lot group (ppGroup3) kept together, with its header and totals; one
 // detail line per sample; the report totals; the page footer. Items the window changes
 // between runs are named: ppImage1, ppchkSorteados, ppChkSorteadosSemColeta.
 void montaRelatorio(report::ReportDefinition& r);
+
+// What the page prints when the query returned no sample: the header's filters as the query
+// words them ("7 - Linha Sete", "01/03/2024 à 03/03/2024", "<Todas>", "90 - Tabela 90", …),
+// the session's user in the footer, and the no-data line above the totals.
+void preencheSemAmostras(report::ReportDefinition& r, const FiltrosR210& filtros,
+                         const DescricoesR210& descricoes);
+// "Nenhuma amostra encontrada para os filtros escolhidos."
+QString semAmostras();
 
 // The weight and count display formats of the report.
 QString formatoPeso();

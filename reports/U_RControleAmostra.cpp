@@ -437,6 +437,10 @@ void TF_RControleAmostra::abreRelatorio()
         rdbSorteadasSemColeta->isChecked();
     reports::aplicaPropriedadesR210(*m_ppRelatorio, *m_qRelatorio, filtros(),
                                     cmbLinha->currentText());
+    // With no sample the page still shows what was asked for, and says nothing was found.
+    reports::preencheSemAmostras(m_ppRelatorio->definition(), filtros(),
+                                 {cmbLinha->currentText(), txtOrdemProducao->text(),
+                                  txtOrdemVenda->text(), txtProduto->text()});
 }
 
 void TF_RControleAmostra::B_VisualizaClick(QObject* sender)

@@ -6,8 +6,12 @@
 //     read plus the engine's own PDF writing of the same pages; the PDF's size per page;
 //  3. memory of the preview of that year per page, over the memory before the click, after a
 //     first preview of one week has paid what any first preview costs once (printed too).
+//     Measured in a process of its own on the demo already built: in this one, the heap the
+//     demo's construction left behind is reused by the preview and hides what it takes.
+//     Both the resident memory and the heap in use are printed.
 //
 // usage: r210_window_bench [--samples N] [--dir PATH]   (offscreen; builds PATH/demo-N.db)
+//        r210_window_bench --memory [--samples N] [--dir PATH]   (only 3, on a built demo)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +19,12 @@
 #include <fstream>
 #include <string>
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <QToolButton>
 
@@ -62,6 +69,12 @@ long residentKb()
     return 0;
 }
 
+// Heap in use by this process in kB (what malloc handed out and was not given back).
+long heapKb()
+{
+    return long(mallinfo2().uordblks / 1024);
+}
+
 std::string ensureDemo(const std::string& dir, std::int64_t samples)
 {
     const std::string file = dir + "/demo-" + std::to_string(samples) + ".db";
@@ -88,12 +101,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::int64_t samples = 1000000;
     std::string dir = std::filesystem::temp_directory_path().string() + "/orbex-bench";
-    for (int k = 1; k + 1 < argc; k += 2) {
+    bool memoryOnly = false;
+    for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
-        if (arg == "--samples")
-            samples = std::atoll(argv[k + 1]);
-        else if (arg == "--dir")
-            dir = argv[k + 1];
+        if (arg == "--memory")
+            memoryOnly = true;
+        else if (arg == "--samples" && k + 1 < argc)
+            samples = std::atoll(argv[++k]);
+        else if (arg == "--dir" && k + 1 < argc)
+            dir = argv[++k];
     }
     std::filesystem::create_directories(dir);
     const std::string file = ensureDemo(dir, samples);
@@ -132,25 +148,29 @@ int main(int argc, char** argv)
 
     // Baseline 1: the query alone to its first row, on a warm cache (a first full read goes
     // before it, as the report's own run comes after it).
-    db::Query query;
-    query.setDatabaseName(QStringLiteral("Data_Base"));
-    query.setSql(statement);
-    reports::bindRelatorio(query, filtros);
-    query.open();
-    while (!query.eof())
-        query.next();
-    query.close();
-    auto t = Clock::now();
-    query.open();
-    const double firstRow = seconds(t);
-    // Baseline 2a: the query's full read, every field of every row.
+    double firstRow = 0;
+    double fullRead = 0;
     int rows = 0;
     std::size_t touched = 0;
-    for (; !query.eof(); query.next(), ++rows)
-        for (int c = 0; c < query.fieldCount(); ++c)
-            touched += query.field(c).asString().size();
-    const double fullRead = seconds(t);
-    query.close();
+    if (!memoryOnly) {
+        db::Query query;
+        query.setDatabaseName(QStringLiteral("Data_Base"));
+        query.setSql(statement);
+        reports::bindRelatorio(query, filtros);
+        query.open();
+        while (!query.eof())
+            query.next();
+        query.close();
+        const auto t = Clock::now();
+        query.open();
+        firstRow = seconds(t);
+        // Baseline 2a: the query's full read, every field of every row.
+        for (; !query.eof(); query.next(), ++rows)
+            for (int c = 0; c < query.fieldCount(); ++c)
+                touched += query.field(c).asString().size();
+        fullRead = seconds(t);
+        query.close();
+    }
 
     TF_RControleAmostra w;
     w.FormShow();
@@ -165,18 +185,20 @@ int main(int argc, char** argv)
     // A first preview of the year's first week: what any first preview costs once (fonts,
     // the window, the server's caches) is then in the baseline, and the year's preview below
     // shows what its pages cost. Both figures are printed.
-    const auto closePreviewWhenLaidOut = QObject::connect(
-        report, &report::Report::generationFinished, [] {
-            QTimer::singleShot(0, [] {
-                if (F_Preview)
-                    F_Preview->close();
-            });
-        });
+    const auto closePreviewWhenLaidOut = QObject::connect(report,
+                                                          &report::Report::generationFinished, [] {
+                                                              QTimer::singleShot(0, [] {
+                                                                  if (F_Preview)
+                                                                      F_Preview->close();
+                                                              });
+                                                          });
     dataInicial->setDate(first);
     dataFinal->setDate(first.addDays(6));
     const long rssFresh = residentKb();
+    const long heapFresh = heapKb();
     w.B_Visualiza()->click();
     const long rssFirstWeek = residentKb();
+    const long heapFirstWeek = heapKb();
     const int weekPages = report->pageCount();
     QObject::disconnect(closePreviewWhenLaidOut);
     dataFinal->setDate(last);
@@ -185,7 +207,9 @@ int main(int argc, char** argv)
     // painted it; the window stays until the whole year is laid out, for the memory figure.
     double toPage1 = -1;
     long rssAtEnd = 0;
+    long heapAtEnd = 0;
     const long rssBefore = residentKb();
+    const long heapBefore = heapKb();
     Clock::time_point clicked;
     QObject::connect(report, &report::Report::pagesGenerated, [&](int) {
         if (toPage1 < 0) {
@@ -195,6 +219,7 @@ int main(int argc, char** argv)
     });
     QObject::connect(report, &report::Report::generationFinished, [&] {
         rssAtEnd = residentKb();
+        heapAtEnd = heapKb();
         QTimer::singleShot(0, [] {
             if (F_Preview)
                 F_Preview->close();
@@ -204,9 +229,21 @@ int main(int argc, char** argv)
     w.B_Visualiza()->click();
     const int pages = report->pageCount();
 
+    if (memoryOnly) {
+        std::printf("3. preview memory of %d pages: resident %ld kB over %ld kB before, %.1f kB "
+                    "per page; heap in use %ld kB over %ld kB, %.1f kB per page (goal <= 50)\n"
+                    "   (before it, the first preview of the process, one week of %d pages, "
+                    "took resident %ld kB over %ld kB, heap %ld kB)\n",
+                    pages, rssAtEnd - rssBefore, rssBefore,
+                    double(rssAtEnd - rssBefore) / std::max(1, pages), heapAtEnd - heapBefore,
+                    heapBefore, double(heapAtEnd - heapBefore) / std::max(1, pages), weekPages,
+                    rssFirstWeek - rssFresh, rssFresh, heapFirstWeek - heapFresh);
+        return 0;
+    }
+
     // 2: the PDF of the window against the full read plus the engine's PDF of those pages.
     const QString pdf = QString::fromStdString(dir + "/r210-bench.pdf");
-    t = Clock::now();
+    auto t = Clock::now();
     w.geraPdf(pdf);
     const double windowPdf = seconds(t);
     t = Clock::now();
@@ -222,12 +259,19 @@ int main(int argc, char** argv)
                 "(goal <= 1.2); %.1f kB per page\n",
                 windowPdf, fullRead, enginePdf, windowPdf / (fullRead + enginePdf),
                 pdfKb / std::max(1, pages));
-    std::printf("3. preview memory: %ld kB over %ld kB before, %.1f kB per page (goal <= 50)\n"
-                "   (before it, the first preview of the process, one week of %d pages, took "
-                "%ld kB over %ld kB)\n",
-                rssAtEnd - rssBefore, rssBefore, double(rssAtEnd - rssBefore) / std::max(1, pages),
-                weekPages, rssFirstWeek - rssFresh, rssFresh);
     std::filesystem::remove(pdf.toStdString());
     std::filesystem::remove((pdf + QStringLiteral(".engine.pdf")).toStdString());
+    std::fflush(stdout);
+
+    // 3 in a fresh process on the demo just used.
+    QProcess memory;
+    memory.setProcessChannelMode(QProcess::ForwardedChannels);
+    memory.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--memory"), QStringLiteral("--samples"), QString::number(samples),
+                  QStringLiteral("--dir"), QString::fromStdString(dir)});
+    if (!memory.waitForFinished(-1) || memory.exitCode() != 0) {
+        std::fprintf(stderr, "the memory run failed\n");
+        return 1;
+    }
     return 0;
 }

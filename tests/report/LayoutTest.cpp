@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include "report/Layout.h"
 #include "report/Pipeline.h"
 #include "report/ReportError.h"
@@ -470,6 +472,185 @@ TEST(TextMetrics, WrapBreaksAtBlanksAndCutsLongWords)
     EXPECT_GT(cut.size(), 1);
     EXPECT_EQ(cut.join(""), "abcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(metrics.wrap("linha um\nlinha dois", 100.0), QStringList({"linha um", "linha dois"}));
+}
+
+struct SeparatorCase
+{
+    const char* text;
+    double limit;
+    QStringList lines;
+};
+
+TEST(TextMetrics, CodesBreakAfterSeparatorsNeverInsideDigits)
+{
+    const TextMetrics metrics(reportFont("Arial", 6, true));
+    const SeparatorCase cases[] = {
+        {"151226-10108-001", 100.0, {"151226-10108-001"}},
+        {"151226-10108-001", 16.0, {"151226-10108-", "001"}},
+        {"20261215/10108/001", 14.0, {"20261215/", "10108/001"}},
+        {"LOTE 2026 0001", 11.5, {"LOTE 2026", "0001"}},
+        {"34926-101080-0001-EXPORTACAO/2026-000123",
+         24.1,
+         {"34926-101080-0001-", "EXPORTACAO/2026-", "000123"}},
+        // No separator in reach: broken where a digit does not follow a digit, and a run of
+        // digits longer than the whole line, only then, between its digits.
+        {"ABC1234567890123456789", 12.0, {"ABC", "1234567890", "123456789"}},
+    };
+    for (const SeparatorCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QStringList lines = metrics.wrapAtSeparators(c.text, c.limit);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+// A lot-number box of 24.1 mm at 9 pt bold that shrinks down to 6 pt.
+struct ShrinkReport
+{
+    ShrinkReport()
+    {
+        def.page.paperMm = QSizeF(100, 100);
+        def.page.leftMm = def.page.topMm = def.page.rightMm = def.page.bottomMm = 5;
+        def.detail.setHeightMm(5);
+        Item* item = def.detail.addField(QRectF(10, 0.5, 24.1, 4), "T",
+                                         reportFont("Arial", 9, true));
+        item->wordWrap = true;
+        item->minPointSize = 6;
+        def.detail.addLabel(QRectF(40, 0.5, 10, 4), "fim", reportFont("Arial", 9, true));
+        data.setFields({"T"});
+    }
+    ReportDefinition def;
+    MemoryPipeline data;
+};
+
+TEST(Layout, ALongNumberShrinksToOneLineBeforeItWraps)
+{
+    ShrinkReport r;
+    const QString fits = "L26349-001";
+    const QString shrinks = "151226-10108-001";
+    const QString wraps = "34926-101080-0001-EXPORTACAO/2026-000123"; // 40 characters
+    for (const QString& t : {fits, shrinks, wraps})
+        r.data.addRow({t});
+    Layouter layouter(r.def, &r.data);
+    layouter.run();
+    const auto doc = layouter.document();
+    const Page& page = *doc->pages.front();
+    std::vector<std::pair<QString, const TextRun*>> runs;
+    for (const TextRun& run : page.texts)
+        runs.emplace_back(page.text.mid(run.offset, run.length), &run);
+    auto sizeOf = [&](const TextRun* run) { return doc->styles[run->style].font.pointSizeF(); };
+    ASSERT_EQ(runs.size(), 8u); // three rows with "fim" each, the last number in three lines
+    // A number that fits keeps 9 pt; a longer one is smaller on one line, within the box.
+    EXPECT_EQ(runs[0].first, fits);
+    EXPECT_DOUBLE_EQ(sizeOf(runs[0].second), 9.0);
+    EXPECT_EQ(runs[2].first, shrinks);
+    EXPECT_LT(sizeOf(runs[2].second), 9.0);
+    EXPECT_GE(sizeOf(runs[2].second), 6.0);
+    EXPECT_LE(runs[2].second->width, 24.1 + 1e-4);
+    // Same baseline as its 9 pt neighbour.
+    EXPECT_NEAR(runs[2].second->y, runs[3].second->y, 1e-4);
+    // 40 characters do not fit at 6 pt: broken after separators, whole digit runs.
+    QStringList parts;
+    for (size_t i = 4; i < 7; ++i) {
+        EXPECT_DOUBLE_EQ(sizeOf(runs[i].second), 6.0);
+        EXPECT_LE(runs[i].second->width, 24.1 + 1e-4);
+        parts << runs[i].first;
+    }
+    EXPECT_EQ(parts.join(QString()), wraps);
+    for (const QString& part : parts)
+        EXPECT_TRUE(part.endsWith('-') || part.endsWith('/') || part == parts.last())
+            << part.toStdString();
+}
+
+// A footer like the sample-control report's: a caption and the printing time that may move
+// left by up to 15 mm, and "Página N de M" right-aligned at the margin; one row a page.
+TEST(Layout, ThePageNumberNeverOverprintsTheTextsBeforeIt)
+{
+    ReportDefinition def;
+    def.printedAt = QDateTime(QDate(2026, 12, 15), QTime(15, 36, 0));
+    def.page.paperMm = QSizeF(210, 20);
+    def.page.leftMm = def.page.rightMm = 6.35;
+    def.page.topMm = def.page.bottomMm = 2;
+    def.detail.setHeightMm(10);
+    def.detail.addField(QRectF(0, 0, 20, 4), "N", reportFont("Arial", 7));
+    const QFont font = reportFont("Arial", 7);
+    def.pageFooter.setHeightMm(4.2);
+    def.pageFooter.addLabel(QRectF(144.5, 0.6, 11, 3.2), "Emissão", font)->roomMm = 15;
+    def.pageFooter
+        .addSystemValue(QRectF(156.4, 0.6, 25, 3.2), SystemValueKind::PrintDateTime, font)
+        ->roomMm = 15;
+    def.pageFooter.addSystemValue(QRectF(197.3 - 30, 0.6, 30, 3.2),
+                                  SystemValueKind::PageNumberOfCount, font, Qt::AlignRight);
+    MemoryPipeline data;
+    data.setFields({"N"});
+    const int pages = 99999;
+    for (int i = 1; i <= pages; ++i)
+        data.addRow({i});
+    Layouter layouter(def, &data);
+    layouter.run();
+    const auto doc = layouter.document();
+    ASSERT_EQ(doc->pageCount(), pages);
+    const TextMetrics metrics(font);
+    for (int number : {1, 9, 10, 100, 1000, 10000, 99999}) {
+        SCOPED_TRACE(number);
+        const Page& page = *doc->page(number);
+        ASSERT_EQ(page.placeholders.size(), 1u);
+        const Placeholder& p = page.placeholders.front();
+        const QString text = doc->placeholderText(p, number);
+        EXPECT_EQ(text, QString("Página %1 de 99999").arg(number));
+        const double numberLeft = p.box.right() - metrics.widthMm(text);
+        double right = 0;
+        double emissao = 0;
+        for (const TextRun& run : page.texts) {
+            const QString t = page.text.mid(run.offset, run.length);
+            if (t == "Emissão")
+                emissao = run.x;
+            if (t == "Emissão" || t.startsWith("15/12/2026"))
+                right = std::max(right, double(run.x + run.width));
+        }
+        EXPECT_LT(right + 0.5, numberLeft);
+        // Never onto what stands before it (a box ending 15 mm before the caption).
+        EXPECT_GE(emissao, 6.35 + 144.5 - 15 - 1e-4);
+    }
+    // A short count leaves the caption where the layout puts it.
+    MemoryPipeline few;
+    few.setFields({"N"});
+    for (int i = 1; i <= 3; ++i)
+        few.addRow({i});
+    Layouter second(def, &few);
+    second.run();
+    const Page& first = *second.document()->page(1);
+    int captions = 0;
+    for (const TextRun& run : first.texts) {
+        if (first.text.mid(run.offset, run.length) == "Emissão") {
+            EXPECT_NEAR(run.x, 6.35 + 144.5, 1e-4);
+            ++captions;
+        }
+    }
+    EXPECT_EQ(captions, 1);
+}
+
+TEST(Layout, WithoutRowsTheFieldsShowTheirValuesAndTheNoDataBandPrints)
+{
+    SmallReport r;
+    const QFont font = reportFont("Arial", 8);
+    r.def.pageHeader.addField(QRectF(50, 1, 40, 4), "T", font);
+    r.def.noData.setHeightMm(kBand);
+    r.def.noData.addLabel(QRectF(0, 0.5, 60, 4), "Nada encontrado.", font);
+    r.def.valuesWithoutRows.insert("t", "filtro escolhido");
+    const auto doc = r.run();
+    ASSERT_EQ(doc->pageCount(), 1);
+    EXPECT_EQ(pageTexts(*doc, 1), QStringList({"PH", "filtro escolhido", "Nada encontrado.", "S",
+                                               "0,000", "0", "PF", "Página 1 de 1"}));
+    // With rows, neither: the row's own value shows.
+    SmallReport withRows;
+    withRows.def.pageHeader.addField(QRectF(50, 1, 40, 4), "T", font);
+    withRows.def.noData.addLabel(QRectF(0, 0.5, 60, 4), "Nada encontrado.", font);
+    withRows.def.valuesWithoutRows.insert("T", "filtro escolhido");
+    withRows.data.addRow({"A", 1.0, "da linha"});
+    const QStringList texts = pageTexts(*withRows.run(), 1);
+    EXPECT_TRUE(texts.contains("da linha"));
+    EXPECT_FALSE(texts.contains("filtro escolhido"));
+    EXPECT_FALSE(texts.contains("Nada encontrado."));
 }
 
 } // namespace

@@ -195,6 +195,42 @@ TEST_F(R210Report, SamplesWithoutCollectionAndTheChosenFiltersInTheHeader)
     EXPECT_TRUE(temLinha(l, "^TOTAL 1 22,000 0,000 0,000$"));
 }
 
+// No sample for the filters: the page still shows what was asked for and says that nothing
+// was found, above the totals of zero.
+TEST_F(R210Report, AnEmptyResultSaysSoAndShowsTheFilters)
+{
+    const QString pdf = dir.path(QStringLiteral("vazio.pdf"));
+    const Execucao run = host({"--line", "1", "--from", "01/01/2023", "--to", "02/01/2023",
+                               "--product", "10101", "--pending-only", "--pdf", pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = texto(pdf);
+    const QStringList l = linhas(text);
+    EXPECT_TRUE(temLinha(l, "^Linha Produção: 1 - Desossa A")) << text.toStdString();
+    EXPECT_TRUE(temLinha(l, "^Data Produção 01/01/2023 à 02/01/2023"));
+    EXPECT_TRUE(temLinha(l, "^Ordem Produção: <Todas>"));
+    EXPECT_TRUE(temLinha(l, "^Ordem Venda: <Todas>"));
+    EXPECT_TRUE(temLinha(l, "^Produto: 10101 - Picanha"));
+    EXPECT_TRUE(temLinha(l, "^TOTAL 0 0,000 0,000 0,000$"));
+    EXPECT_TRUE(temLinha(l, "^DRAVELLE Software Usuário: TESTE Emissão"));
+    // The message, once, between the column headings and the TOTAL line.
+    const std::vector<orbex::test::PdfWord> words = orbex::test::pdfWords(pdf, 1);
+    double nenhuma = -1;
+    double total = -1;
+    double headings = -1;
+    for (const orbex::test::PdfWord& w : words) {
+        if (w.text == u"Nenhuma")
+            nenhuma = w.box.top();
+        else if (w.text == u"TOTAL")
+            total = w.box.top();
+        else if (w.text == u"Sequência")
+            headings = w.box.top();
+    }
+    EXPECT_EQ(conta(text, QStringLiteral("Nenhuma amostra encontrada para os filtros escolhidos.")),
+              1);
+    EXPECT_GT(nenhuma, headings);
+    EXPECT_LT(nenhuma, total);
+}
+
 TEST_F(R210Report, ALotOf150SamplesGoesOverPagesWithItsTotals)
 {
     const QString pdf = dir.path(QStringLiteral("ciclo.pdf"));
@@ -333,8 +369,8 @@ TEST(R210Outline, OneEntryPerLotOfTheMonthInOrderOpeningItsPage)
                                        "10/02/2024", "--to", "09/03/2024", "--pdf", pdf});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
-    // The lots as the pages print them, in order, each with its page. A number too long for
-    // its box goes on over the next line, alone there.
+    // The lots as the pages print them, in order, each with its page. Every number of the
+    // demo's formats stands whole on its lot's line (printed smaller where it is long).
     std::vector<orbex::test::OutlineEntry> lots;
     const int pages = orbex::test::pdfPageCount(pdf);
     for (int page = 1; page <= pages; ++page) {
@@ -343,11 +379,7 @@ TEST(R210Outline, OneEntryPerLotOfTheMonthInOrderOpeningItsPage)
             const QStringList words = lines[n].simplified().split(QLatin1Char(' '));
             if (words.size() < 2 || words[0] != QStringLiteral("Lote:"))
                 continue;
-            QString number = words[1];
-            const QString next = n + 1 < lines.size() ? lines[n + 1].simplified() : QString();
-            if (!next.isEmpty() && !next.contains(QLatin1Char(' ')))
-                number += next;
-            lots.push_back({number, page});
+            lots.push_back({words[1], page});
         }
     }
     ASSERT_GT(lots.size(), 20u) << "a month of the busiest line holds many lots";

@@ -55,4 +55,26 @@ QString pdfPageText(const QString& pdf, int page)
     return runProgram("pdftotext", {"-layout", "-f", n, "-l", n, pdf, "-"});
 }
 
+std::vector<PdfWord> pdfWords(const QString& pdf, int page)
+{
+    const QString n = QString::number(page);
+    const QString html = runProgram("pdftotext", {"-bbox", "-f", n, "-l", n, pdf, "-"});
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<PdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+        words.push_back({text, QRectF(from, to)});
+    }
+    return words;
+}
+
 } // namespace orbex::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -29,5 +30,14 @@ int pdfPageCount(const QString& pdf);
 
 // The text of one page (1-based) as pdftotext -layout reads it.
 QString pdfPageText(const QString& pdf, int page);
+
+// A word of a page as pdftotext -bbox reads it, with its box in points from the page's
+// top-left corner.
+struct PdfWord
+{
+    QString text;
+    QRectF box;
+};
+std::vector<PdfWord> pdfWords(const QString& pdf, int page);
 
 } // namespace orbex::test
