@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCache>
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -47,6 +49,16 @@ constexpr int kProgressMs = 100;
 constexpr int kDefaultSideWidth = 170;
 // The width the user last gave the side panel, for the viewers opened after it.
 int s_userSideWidth = 0;
+// An outline node's page is its Qt::UserRole; where its group starts on the page (mm), this.
+constexpr int kOutlineYRole = Qt::UserRole + 1;
+// The hit list's text column: where the hit starts in the line and its length.
+constexpr int kMatchStartRole = Qt::UserRole;
+constexpr int kMatchLengthRole = Qt::UserRole + 1;
+// Room between the page number and the line in the hit list, and after the line.
+constexpr int kHitTextIndent = 8;
+constexpr int kHitTextRightPad = 3;
+// Pixels of the page above a lot's header when the outline shows it at the top of the view.
+constexpr int kOutlineHeadroom = 4;
 } // namespace
 
 // The scrolling page area: paints the shown page centred on the background, as the
@@ -149,7 +161,25 @@ protected:
             event->accept();
             return;
         }
-        QAbstractScrollArea::keyPressEvent(event);
+        // The page keys work here as in the preview's page field: a screen at a time across
+        // the pages, Ctrl+Home and Ctrl+End to the first and the last page.
+        const bool onlyCtrl = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        switch (event->key()) {
+        case Qt::Key_PageDown: m_viewer->screenDown(); break;
+        case Qt::Key_PageUp: m_viewer->screenUp(); break;
+        case Qt::Key_Home:
+            if (onlyCtrl)
+                m_viewer->firstPage();
+            m_viewer->scrollToTop();
+            break;
+        case Qt::Key_End:
+            if (onlyCtrl)
+                m_viewer->lastPage();
+            m_viewer->scrollToBottom();
+            break;
+        default: QAbstractScrollArea::keyPressEvent(event); return;
+        }
+        event->accept();
     }
 
     void paintEvent(QPaintEvent*) override
@@ -361,6 +391,13 @@ public:
         if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == 1))
             return index.column() == 0 ? QVariant(hit.page)
                                        : QVariant(TextSearch::lineText(*m_search.document(), hit));
+        if (role == kMatchStartRole && index.column() == 1) {
+            int start = -1;
+            TextSearch::lineText(*m_search.document(), hit, &start);
+            return start;
+        }
+        if (role == kMatchLengthRole && index.column() == 1)
+            return hit.length;
         if (role == Qt::TextAlignmentRole && index.column() == 0)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant();
@@ -376,6 +413,50 @@ public:
 private:
     const TextSearch& m_search;
     int m_rows = 0;
+};
+
+// The hit list's text column: the line set off from the page number, shortened around the
+// hit where the column is too narrow for all of it.
+class HitTextDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static QRect textRect(const QRect& cell)
+    {
+        return cell.adjusted(kHitTextIndent, 0, -kHitTextRightPad, 0);
+    }
+
+    static QString shownText(const QModelIndex& index, const QFontMetrics& metrics, int width)
+    {
+        return Viewer::elideAround(index.data(Qt::DisplayRole).toString(),
+                                   index.data(kMatchStartRole).toInt(),
+                                   index.data(kMatchLengthRole).toInt(), metrics, width);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QRect area = textRect(opt.rect);
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active)
+                                               ? QPalette::Active
+                                               : QPalette::Inactive;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(
+            opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          shownText(index, QFontMetrics(opt.font), area.width()));
+        painter->restore();
+    }
 };
 
 Viewer::Viewer(QWidget* parent) : QWidget(parent), m_state(std::make_unique<ViewerState>())
@@ -400,10 +481,12 @@ Viewer::Viewer(QWidget* parent) : QWidget(parent), m_state(std::make_unique<View
     m_outline->setHeaderHidden(true);
     m_outline->setUniformRowHeights(true);
     m_side->addTab(m_outline, QStringLiteral("Estrutura"));
-    connect(m_outline, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem* item) { gotoPage(item->data(0, Qt::UserRole).toInt()); });
-    connect(m_outline, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { gotoPage(item->data(0, Qt::UserRole).toInt()); });
+    // A page node shows the top of its page, a group (a lot) its header at the top of the view.
+    const auto showNode = [this](QTreeWidgetItem* item) {
+        showPageAt(item->data(0, Qt::UserRole).toInt(), item->data(0, kOutlineYRole).toDouble());
+    };
+    connect(m_outline, &QTreeWidget::itemActivated, this, showNode);
+    connect(m_outline, &QTreeWidget::itemClicked, this, showNode);
 
     m_thumbnails = new QListView(m_side);
     m_thumbnails->setObjectName(QStringLiteral("thumbnails"));
@@ -415,7 +498,7 @@ Viewer::Viewer(QWidget* parent) : QWidget(parent), m_state(std::make_unique<View
     m_thumbnails->setSpacing(4);
     m_side->addTab(m_thumbnails, QStringLiteral("Miniaturas"));
     connect(m_thumbnails, &QListView::clicked, this,
-            [this](const QModelIndex& index) { gotoPage(index.row() + 1); });
+            [this](const QModelIndex& index) { showPageAt(index.row() + 1, 0); });
 
     buildSearchPage();
 
@@ -478,6 +561,7 @@ void Viewer::buildSearchPage()
     m_hitList->setUniformRowHeights(true);
     m_hitList->setAllColumnsShowFocus(true);
     m_hitList->setTextElideMode(Qt::ElideRight);
+    m_hitList->setItemDelegateForColumn(1, new HitTextDelegate(m_hitList));
     m_hitList->header()->setStretchLastSection(true);
     m_hitList->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_hitList->header()->resizeSection(
@@ -681,14 +765,30 @@ void Viewer::rebuildOutline(int fromPage)
                 parents.pop_back();
             auto* child = new QTreeWidgetItem(parents.back(), {entry.title});
             child->setData(0, Qt::UserRole, n);
+            child->setData(0, kOutlineYRole, double(entry.y));
             parents.push_back(child);
         }
         nodes.append(node);
         m_outlinePages = n;
     }
     // Added in one go: the tree lays itself out once, not once per page.
-    if (!nodes.isEmpty())
+    if (!nodes.isEmpty()) {
         m_outline->addTopLevelItems(nodes);
+        markOutlinePage();
+    }
+}
+
+void Viewer::markOutlinePage()
+{
+    QTreeWidgetItem* node = m_outline->topLevelItem(m_state->page - 1);
+    if (!node)
+        return;
+    // A lot of the page shown, chosen in the outline, stays marked.
+    const QTreeWidgetItem* current = m_outline->currentItem();
+    if (current && current->data(0, Qt::UserRole).toInt() == m_state->page)
+        return;
+    m_outline->setCurrentItem(node);
+    m_outline->scrollToItem(node);
 }
 
 void Viewer::setStatus(const QString& status)
@@ -738,6 +838,7 @@ void Viewer::showPage(int page, bool forceSignal)
     }
     if (changed || forceSignal)
         emit pageChanged();
+    markOutlinePage();
     // The thumbnails follow the page shown.
     const QModelIndex thumbnail = m_thumbModel->index(page - 1);
     if (thumbnail.isValid() && m_thumbnails->currentIndex() != thumbnail)
@@ -747,27 +848,75 @@ void Viewer::showPage(int page, bool forceSignal)
 
 void Viewer::firstPage()
 {
-    showPage(1, true);
+    gotoPage(1);
 }
 
 void Viewer::priorPage()
 {
-    showPage(m_state->page - 1, true);
+    gotoPage(m_state->page - 1);
 }
 
 void Viewer::nextPage()
 {
-    showPage(m_state->page + 1, true);
+    gotoPage(m_state->page + 1);
 }
 
 void Viewer::lastPage()
 {
-    showPage(pageCount(), true);
+    gotoPage(pageCount());
 }
 
 void Viewer::gotoPage(int absolutePageNo)
 {
+    const int before = m_state->page;
     showPage(absolutePageNo, true);
+    if (m_state->page != before)
+        scrollToTop();
+}
+
+void Viewer::showPageAt(int absolutePageNo, double yMm)
+{
+    if (pageCount() == 0)
+        return;
+    showPage(absolutePageNo, true);
+    QScrollBar* v = m_view->verticalScrollBar();
+    if (yMm <= 0)
+        v->setValue(0);
+    else
+        v->setValue(qRound(m_state->margin + yMm * m_view->pxPerMm()) - kOutlineHeadroom);
+}
+
+void Viewer::scrollToTop()
+{
+    m_view->verticalScrollBar()->setValue(0);
+}
+
+void Viewer::scrollToBottom()
+{
+    QScrollBar* v = m_view->verticalScrollBar();
+    v->setValue(v->maximum());
+}
+
+void Viewer::screenDown()
+{
+    QScrollBar* v = m_view->verticalScrollBar();
+    if (v->value() >= v->maximum()) {
+        showPage(m_state->page + 1, true);
+        v->setValue(0);
+        return;
+    }
+    v->setValue(v->value() + std::max(v->singleStep(), v->pageStep() - v->singleStep()));
+}
+
+void Viewer::screenUp()
+{
+    QScrollBar* v = m_view->verticalScrollBar();
+    if (v->value() <= 0) {
+        showPage(m_state->page - 1, true);
+        v->setValue(v->maximum());
+        return;
+    }
+    v->setValue(v->value() - std::max(v->singleStep(), v->pageStep() - v->singleStep()));
 }
 
 void Viewer::setZoomSetting(ZoomSetting setting)
@@ -1056,6 +1205,53 @@ int Viewer::searchHitPage(int index) const
     return m_state->search.hits()[size_t(index)].page;
 }
 
+QString Viewer::searchHitShownText(int index) const
+{
+    const QModelIndex cell = m_hitModel->index(index, 1);
+    if (!cell.isValid())
+        return QString();
+    const QRect area = HitTextDelegate::textRect(
+        QRect(0, 0, m_hitList->header()->sectionSize(1), m_hitList->fontMetrics().height()));
+    return HitTextDelegate::shownText(cell, m_hitList->fontMetrics(), area.width());
+}
+
+QString Viewer::elideAround(const QString& text, int start, int length, const QFontMetrics& metrics,
+                            int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString dots = QStringLiteral("…");
+    const int n = int(text.size());
+    start = std::clamp(start, 0, n);
+    int end = std::clamp(start + std::max(length, 0), start, n);
+    const auto shown = [&](int from, int to) {
+        return (from > 0 ? dots : QString()) + text.mid(from, to - from)
+               + (to < n ? dots : QString());
+    };
+    const auto fits = [&](int from, int to) {
+        return metrics.horizontalAdvance(shown(from, to)) <= width;
+    };
+    if (start >= end || !fits(start, end)) // not even the hit fits: as much of it as fits
+        return metrics.elidedText(text.mid(start, end - start), Qt::ElideRight, width);
+    // Widen around the hit, a character at a time on either side, while it fits: what
+    // leads to the hit and what follows it share the room.
+    int from = start;
+    int to = end;
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        if (from > 0 && fits(from - 1, to)) {
+            --from;
+            grew = true;
+        }
+        if (to < n && fits(from, to + 1)) {
+            ++to;
+            grew = true;
+        }
+    }
+    return shown(from, to);
+}
+
 QString Viewer::searchHitLine(int index) const
 {
     if (index < 0 || index >= searchHitCount() || !m_state->search.document())
@@ -1075,8 +1271,9 @@ void Viewer::goToHit(int index)
         m_hitList->setCurrentIndex(row);
     // Scroll so the hit is inside the visible part of the page.
     const Page* page = m_state->doc->page(hit.page);
-    const QRectF r = PagePainter::textRect(*m_state->doc, *page, page->texts[size_t(hit.run)],
-                                           hit.start, hit.length);
+    const TextRun& first = page->texts[size_t(hit.run)];
+    const QRectF r = PagePainter::textRect(*m_state->doc, *page, first, hit.start,
+                                           std::min(hit.length, int(first.length) - hit.start));
     const double k = m_view->pxPerMm();
     QScrollBar* v = m_view->verticalScrollBar();
     const int top = int(r.top() * k) + m_state->margin;
@@ -1106,15 +1303,24 @@ std::vector<QRectF> Viewer::hitRectsOnPage() const
     m_hitRects.clear();
     for (int i = first; i < last; ++i) {
         const TextSearch::Hit& hit = m_state->search.hits()[size_t(i)];
-        const TextRun& run = page->texts[size_t(hit.run)];
-        const TextStyle& style = m_state->doc->styles[run.style];
-        auto& m = metrics[run.style];
-        if (!m)
-            m = std::make_unique<TextMetrics>(style.font);
-        const QString chars = page->text.mid(run.offset, run.length);
-        const double before = m->widthMm(chars.left(hit.start));
-        const double width = m->widthMm(chars.mid(hit.start, hit.length));
-        m_hitRects.emplace_back(run.x + before, run.y - style.ascentMm, width, style.heightMm);
+        // A hit across wrapped lines is marked by one rectangle round its pieces.
+        QRectF box;
+        int left = hit.length;
+        for (int k = 0; k < hit.runs && left > 0 && hit.run + k < int(page->texts.size()); ++k) {
+            const TextRun& run = page->texts[size_t(hit.run + k)];
+            const TextStyle& style = m_state->doc->styles[run.style];
+            auto& m = metrics[run.style];
+            if (!m)
+                m = std::make_unique<TextMetrics>(style.font);
+            const QString chars = page->text.mid(run.offset, run.length);
+            const int from = k == 0 ? hit.start : 0;
+            const int take = std::min(left, int(chars.size()) - from);
+            left -= take + (hit.spaced ? 1 : 0);
+            const double before = m->widthMm(chars.left(from));
+            const double width = m->widthMm(chars.mid(from, take));
+            box |= QRectF(run.x + before, run.y - style.ascentMm, width, style.heightMm);
+        }
+        m_hitRects.push_back(box);
     }
     m_hitRectsPage = m_state->page;
     m_hitRectsSerial = m_searchSerial;

@@ -12,6 +12,7 @@
 #include "report/TextSearch.h"
 
 class QAbstractScrollArea;
+class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -53,12 +54,25 @@ public:
     void setReport(Report* report);
     Report* report() const;
 
+    // Page commands. Another page shows from its top; asking for the page already shown
+    // leaves the view where it is.
     void firstPage();
     void priorPage();
     void nextPage();
     void lastPage();
     // Out-of-range numbers go to the nearest page that exists.
     void gotoPage(int absolutePageNo);
+    // Shows page `absolutePageNo` with the point `yMm` millimetres below its top edge at the
+    // top of the view (as far as the page scrolls): 0 shows the top of the page.
+    void showPageAt(int absolutePageNo, double yMm);
+    // The top or the foot of the page shown.
+    void scrollToTop();
+    void scrollToBottom();
+    // Page Down and Page Up: a screen down (up), keeping a line of the screen before in
+    // view; from the foot of a page to the top of the next, from the top of a page to the
+    // foot of the one before (on the last and the first page the view jumps within it).
+    void screenDown();
+    void screenUp();
     int absolutePageNo() const; // 1-based; 0 while there is no page
     int pageCount() const;
 
@@ -125,6 +139,13 @@ public:
     // The page and the line text of hit `index`, as the hit list shows them.
     int searchHitPage(int index) const;
     QString searchHitLine(int index) const;
+    // The text the hit list shows for hit `index` in its text column as wide as it is now:
+    // the line, shortened around the hit with "…" where it does not fit, so the hit shows.
+    QString searchHitShownText(int index) const;
+    // `text` shortened with "…" at either end to fit `width` pixels of `metrics`, keeping the
+    // characters [start, start + length) in view (and what surrounds them, as far as it fits).
+    static QString elideAround(const QString& text, int start, int length,
+                               const QFontMetrics& metrics, int width);
     // Thumbnails drawn so far (they are drawn only when they come into view).
     int thumbnailsDrawn() const;
 
@@ -153,6 +174,7 @@ private:
     void updatePageStatus();
     void showPage(int page, bool forceSignal);
     void rebuildOutline(int fromPage);
+    void markOutlinePage();
     void goToHit(int index);
     void runSearchSlice();
     void finishSearch(bool cancelled);

@@ -206,12 +206,15 @@ QVariant TF_PesquisaGlobal::Open()
         move(screen->availableGeometry().center() - rect().center());
     if (!executa())
         return QVariant();
-    if (!m_query->isActive() || m_query->isEmpty())
+    // A confirmed call always replaces the stored row: with no row current (an empty
+    // listing) every column of it is null, never the row of an earlier call.
+    const bool temLinha = m_query->isActive() && !m_query->isEmpty();
+    m_results.fill(QVariant(), m_query->isActive() ? m_query->fieldCount() : 0);
+    if (!temLinha)
         return QVariant();
-    m_results.resize(m_query->fieldCount());
     for (int i = 0; i < m_query->fieldCount(); ++i)
-        m_results[i] = m_query->field(i).value();
-    return m_query->field(ResultField - 1).value();
+        m_results[i] = valorTipado(m_query->field(i));
+    return valorTipado(m_query->field(ResultField - 1));
 }
 
 QVariant TF_PesquisaGlobal::GetResults(int index) const

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include "controls/grid/DataGrid.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
@@ -170,21 +172,25 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
                 [](const QString& nome) { return nome.toUpper() == QLatin1String("SEL"); });
         }
         m_grid->model()->setHiddenFields(ocultos);
-        m_grid->model()->setCheckField(multi() ? nomes.value(0) : QString());
-        if (n > 3) {
+        // The first column feeds the check boxes, unless it is the hidden status column
+        // (a statement of that column alone has no check box to show).
+        const bool temMarca = multi() && !nomes.isEmpty() && !ocultos.contains(nomes.first());
+        m_grid->model()->setCheckField(temMarca ? nomes.first() : QString());
+        m_ajustaConteudo = n > 3;
+        if (m_ajustaConteudo) {
             m_grid->fitColumnsToContents();
         } else {
             m_grid->setAutoColumnWidths(true);
         }
         QHeaderView* titulos = m_grid->table()->horizontalHeader();
-        if (multi() && m_grid->model()->checkField().size() > 0) {
+        const int marca = m_grid->model()->columnOfField(m_grid->model()->checkField());
+        const int primeiraDeDados = marca == 0 ? 1 : 0;
+        if (marca == 0) {
             titulos->setSectionResizeMode(0, QHeaderView::Fixed);
             titulos->resizeSection(0, 41);
-            if (titulos->count() > 1 && titulos->sectionSize(1) < 50)
-                titulos->resizeSection(1, 50);
-        } else if (titulos->count() > 0 && titulos->sectionSize(0) < 50) {
-            titulos->resizeSection(0, 50);
         }
+        if (primeiraDeDados < titulos->count() && titulos->sectionSize(primeiraDeDados) < 50)
+            titulos->resizeSection(primeiraDeDados, 50);
 
         m_combo1->clear();
         m_combo1->addItems(escolha);
@@ -266,8 +272,24 @@ void TF_PesquisaGlobal5Report::pesquisa(bool confirmaUnica)
         if (situacao)
             lines.append(search::linhaSituacao(m_campoAtivo, m_ativos->isChecked(),
                                                m_inativos->isChecked()));
+        // Running the statement again gives the grid new columns at the default width:
+        // the widths set when the dialog opened (or by the user since) are kept.
+        QHeaderView* titulos = m_grid->table()->horizontalHeader();
+        std::vector<int> larguras;
+        if (m_ajustaConteudo) {
+            for (int c = 0; c < titulos->count(); ++c)
+                larguras.push_back(titulos->sectionSize(c));
+        }
         m_query->setSql(lines);
         m_query->open();
+        if (m_ajustaConteudo && int(larguras.size()) == titulos->count()) {
+            const int marca = m_grid->model()->columnOfField(m_grid->model()->checkField());
+            for (int c = 0; c < titulos->count(); ++c) {
+                if (c == marca)
+                    titulos->setSectionResizeMode(c, QHeaderView::Fixed);
+                titulos->resizeSection(c, larguras[size_t(c)]);
+            }
+        }
     }
     if (confirmaUnica)
         confirmaSeUnica();

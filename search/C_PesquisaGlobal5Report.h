@@ -82,6 +82,7 @@ private:
     QStringList m_base;   // the caller's statement wrapped, without filter
     QString m_campoAtivo; // the status column of this call
     bool m_abrindo = false;
+    bool m_ajustaConteudo = false; // column widths fitted to the content when opened
 };
 
 } // namespace orbex

@@ -205,11 +205,8 @@ void TF_PesquisaBase::ordenaPorTitulo(const QString& fieldName)
     m_query->open();
 }
 
-QVariant TF_PesquisaBase::valorDaColuna(int position)
+QVariant valorTipado(db::Field& field)
 {
-    if (!m_query->isActive() || m_query->isEmpty())
-        return QVariant();
-    db::Field& field = m_query->field(position - 1);
     const QVariant value = field.value();
     if (!value.isValid())
         return QVariant();
@@ -219,6 +216,13 @@ QVariant TF_PesquisaBase::valorDaColuna(int position)
     case db::FieldType::Time: return datetime::toQDateTime(field.asDateTime());
     default: return value;
     }
+}
+
+QVariant TF_PesquisaBase::valorDaColuna(int position)
+{
+    if (!m_query->isActive() || m_query->isEmpty())
+        return QVariant();
+    return valorTipado(m_query->field(position - 1));
 }
 
 void TF_PesquisaBase::selecionaPosicao(QComboBox* list, int position)

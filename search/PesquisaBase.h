@@ -19,8 +19,9 @@ class QRadioButton;
 class QToolButton;
 
 namespace orbex::db {
+class Field;
 class Query;
-}
+} // namespace orbex::db
 namespace orbex::grid {
 class DataGrid;
 }
@@ -53,6 +54,10 @@ struct MenuGrade
     QAction* cancela1 = nullptr;
 };
 MenuGrade montaMenuGrade(QWidget* dialog, const QString& textoPesquisa);
+
+// A column's value in the current row, typed as the column: dates and times as date-times
+// (not the count of days the query holds them as), null for NULL.
+QVariant valorTipado(db::Field& field);
 
 // Stacks a dialog's parts from top to bottom, edge to edge; `stretch` takes the height left.
 void empilhaPartes(QWidget* dialog, std::initializer_list<QWidget*> parts, QWidget* stretch);

@@ -1,4 +1,5 @@
-// The search dialog on a large result, against the raw SQLite API, in one run.
+// The search dialog on a large result, against the toolkit's own floor and the raw SQLite API,
+// in one run.
 //
 //   search_open_bench [rows]          (default 1,000,000)
 //   search_open_bench --memory FILE   (internal: one measurement of peak memory)
@@ -9,6 +10,9 @@
 //    model over it, until the model holds the rows a grid of the dialog's size shows;
 //  - Open: TF_PesquisaGlobal5::Open until the dialog is on screen with its first rows
 //    (offscreen), closed at once;
+//  - bare: a plain QDialog of the same size with a QTableView over the same rows the grid
+//    showed, from exec until it is on screen with them, closed at once (the floor no window
+//    can go below; Open ÷ bare should stay at or under 1.5);
 //  - peak memory of a process that opens the dialog on `rows` rows and on a tenth of them;
 //  - rows read to decide a search whose result holds every row.
 #include <algorithm>
@@ -24,11 +28,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "controls/grid/DataGrid.h"
 #include "db/Database.h"
@@ -120,12 +128,37 @@ double timeOpen(TF_PesquisaGlobal5& dlg, int* shownRows)
         // The dialog is up; let the grid ask for the rows it shows.
         for (int i = 0; i < 20 && dlg.DBGrid1()->model()->rowCount() < 2; ++i)
             QApplication::processEvents();
+        QApplication::processEvents(); // painted with its rows
         shown = Clock::now();
         *shownRows = dlg.DBGrid1()->model()->rowCount();
         dlg.reject();
     });
     const auto start = Clock::now();
     dlg.Open(kSql, 1, 2, 3, pgWordSearch);
+    return std::chrono::duration<double>(shown - start).count();
+}
+
+// The floor: a bare dialog with a table view over `rows` (made beforehand), from exec until
+// it is on screen with them.
+double timeBare(QDialog& bare, QTableView& table, const QList<QStringList>& rows)
+{
+    QStandardItemModel model(int(rows.size()), rows.isEmpty() ? 0 : int(rows.first().size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c)
+            model.setItem(r, c, new QStandardItem(rows[r][c]));
+    }
+    Clock::time_point shown;
+    QTimer::singleShot(0, &bare, [&] {
+        for (int i = 0; i < 20 && table.model()->rowCount() < 2; ++i)
+            QApplication::processEvents();
+        QApplication::processEvents(); // painted with its rows
+        shown = Clock::now();
+        bare.reject();
+    });
+    const auto start = Clock::now();
+    table.setModel(&model);
+    bare.exec();
+    table.setModel(nullptr);
     return std::chrono::duration<double>(shown - start).count();
 }
 
@@ -159,10 +192,32 @@ int main(int argc, char** argv)
     Connected c(file);
 
     const int runs = 15;
-    std::vector<double> raw, path, open;
+    std::vector<double> raw, path, open, bareTimes;
     int held = 0;
     int shown = 0;
     TF_PesquisaGlobal5 dlg;
+    // The bare dialog, of the search dialog's size, over the rows its grid shows.
+    QDialog bare;
+    bare.resize(dlg.size());
+    auto* bareLayout = new QVBoxLayout(&bare);
+    auto* bareTable = new QTableView(&bare);
+    bareLayout->addWidget(bareTable);
+    QList<QStringList> shownRows;
+    {
+        QTimer::singleShot(0, &dlg, [&] {
+            QAbstractItemModel* m = dlg.DBGrid1()->model();
+            for (int i = 0; i < 20 && m->rowCount() < 2; ++i)
+                QApplication::processEvents();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList row;
+                for (int col = 0; col < m->columnCount(); ++col)
+                    row << m->index(r, col).data().toString();
+                shownRows << row;
+            }
+            dlg.reject();
+        });
+        dlg.Open(kSql, 1, 2, 3, pgWordSearch);
+    }
     for (int r = 0; r < runs; ++r) {
         raw.push_back(seconds([&] {
             sqlite3* db = c.session->connection();
@@ -197,6 +252,7 @@ int main(int argc, char** argv)
             held = model.rowCount();
         }));
         open.push_back(timeOpen(dlg, &shown));
+        bareTimes.push_back(timeBare(bare, *bareTable, shownRows));
     }
 
     // Rows read to decide a search that finds every row.
@@ -216,8 +272,11 @@ int main(int argc, char** argv)
     std::printf("raw SQLite, prepare + 100 rows:            %8.3f ms\n", median(raw) * 1e3);
     std::printf("dialog statement + grid model (%d rows):   %8.3f ms  ratio %.2f\n", held,
                 median(path) * 1e3, median(path) / median(raw));
-    std::printf("Open until shown (%d rows in the grid):   %8.3f ms  ratio %.2f\n", shown,
-                median(open) * 1e3, median(open) / median(raw));
+    std::printf("bare QDialog + QTableView (%d rows):       %8.3f ms\n", int(shownRows.size()),
+                median(bareTimes) * 1e3);
+    std::printf("Open until shown (%d rows in the grid):   %8.3f ms  ratio to bare %.2f "
+                "(goal <= 1.5)\n",
+                shown, median(open) * 1e3, median(open) / median(bareTimes));
     std::printf("rows read to decide a search of %ld rows: %d\n", rows, read);
 
     const std::string smallFile = dir.filePath(QStringLiteral("small.db")).toStdString();

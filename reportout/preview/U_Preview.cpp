@@ -366,33 +366,19 @@ void TF_Preview::NumEdit1KeyDown(int& key, Qt::KeyboardModifiers shift)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: NumEdit1Exit(); break;
-    case Qt::Key_PageUp:
-        if (vertical->value() == 0) {
-            ppViewer1->priorPage();
-            vertical->setValue(bottom());
-        } else {
-            scrollBy(vertical, -10);
-        }
-        break;
-    case Qt::Key_PageDown:
-        if (vertical->value() == bottom()) {
-            ppViewer1->nextPage();
-            vertical->setValue(0);
-        } else {
-            scrollBy(vertical, 10);
-        }
-        break;
+    // A screen at a time, from page to page (the viewer keeps a line of the screen before).
+    case Qt::Key_PageUp: ppViewer1->screenUp(); break;
+    case Qt::Key_PageDown: ppViewer1->screenDown(); break;
+    // Ctrl+End shows the end of the last page, Ctrl+Home the top of the first.
     case Qt::Key_End:
         if (onlyCtrl)
             ppViewer1->lastPage();
-        else
-            vertical->setValue(bottom());
+        vertical->setValue(bottom());
         break;
     case Qt::Key_Home:
         if (onlyCtrl)
             ppViewer1->firstPage();
-        else
-            vertical->setValue(0);
+        vertical->setValue(0);
         break;
     case Qt::Key_Left: scrollBy(horizontal, -1); break;
     case Qt::Key_Right: scrollBy(horizontal, 1); break;

@@ -13,8 +13,10 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "report/Report.h"
 #include "report/Viewer.h"
@@ -87,6 +89,22 @@ int main(int argc, char** argv)
         check(viewer->pageCount() >= 25,
               QStringLiteral("%1 pages laid out").arg(viewer->pageCount()));
         shoot(QStringLiteral("preview"));
+
+        // A lot low on page 7 chosen in the outline: its header shows at the top of the view.
+        auto* outline = window.findChild<QTreeWidget*>(QStringLiteral("outline"));
+        QTreeWidgetItem* page7 = outline->topLevelItem(6);
+        if (page7 && page7->childCount() > 0) {
+            QTreeWidgetItem* lot = page7->child(page7->childCount() - 1);
+            page7->setExpanded(true);
+            outline->scrollToItem(lot);
+            QTest::mouseClick(outline->viewport(), Qt::LeftButton, {},
+                              outline->visualItemRect(lot).center());
+            check(viewer->absolutePageNo() == 7,
+                  QStringLiteral("the outline click shows page %1").arg(viewer->absolutePageNo()));
+            shoot(QStringLiteral("outline-click"));
+        } else {
+            check(false, QStringLiteral("page 7 has a lot in the outline"));
+        }
 
         viewer->showSearch();
         viewer->startSearch(QStringLiteral("corte bovino 7"));

@@ -241,8 +241,10 @@ TEST_P(PreviewKeyTest, PageFieldKeysNavigateAndScroll)
 INSTANTIATE_TEST_SUITE_P(
     Keys, PreviewKeyTest,
     ::testing::Values(
-        KeyRow{"CtrlEndLastPage", Qt::Key_End, Qt::ControlModifier, 2, false, 5, 0},
-        KeyRow{"CtrlHomeFirstPage", Qt::Key_Home, Qt::ControlModifier, 4, false, 1, 0},
+        KeyRow{"CtrlEndFootOfTheLastPage", Qt::Key_End, Qt::ControlModifier, 2, false, 5, 1},
+        KeyRow{"CtrlHomeTopOfTheFirstPage", Qt::Key_Home, Qt::ControlModifier, 4, true, 1, 0},
+        KeyRow{"CtrlHomeOnTheFirstPageShowsItsTop", Qt::Key_Home, Qt::ControlModifier, 1, true, 1,
+               0},
         KeyRow{"EndScrollsToBottom", Qt::Key_End, Qt::NoModifier, 3, false, 3, 1},
         KeyRow{"HomeScrollsToTop", Qt::Key_Home, Qt::NoModifier, 3, true, 3, 0},
         KeyRow{"ShiftCtrlEndOnlyScrolls", Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier, 3,
@@ -257,21 +259,24 @@ INSTANTIATE_TEST_SUITE_P(
                1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PreviewTest, PageKeysAndArrowsScrollByLineSteps)
+// Arrows move a line step; Page Down and Page Up a screen less one line step.
+TEST_F(PreviewTest, PageKeysScrollByScreensAndArrowsByLineSteps)
 {
     runInPreview([&](TF_Preview&) {
         chooseZoom(QStringLiteral("150%"));
         ASSERT_GT(hbar()->maximum(), 0);
         QScrollBar* v = vbar();
         const int step = v->singleStep();
-        ASSERT_GT(v->maximum(), 12 * step);
+        const int screen = viewer()->scrollArea()->viewport()->height() - step;
+        ASSERT_GT(screen, 10 * step);
+        ASSERT_GT(v->maximum(), 2 * step + screen);
         v->setValue(step);
         key(Qt::Key_Down);
         EXPECT_EQ(v->value(), 2 * step);
         key(Qt::Key_PageDown);
-        EXPECT_EQ(v->value(), 12 * step);
+        EXPECT_EQ(v->value(), 2 * step + screen);
         key(Qt::Key_Up);
-        EXPECT_EQ(v->value(), 11 * step);
+        EXPECT_EQ(v->value(), step + screen);
         key(Qt::Key_PageUp);
         EXPECT_EQ(v->value(), step);
         key(Qt::Key_PageUp); // not at the top yet: only scrolls

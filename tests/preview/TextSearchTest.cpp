@@ -143,4 +143,77 @@ TEST(TextSearch, ClearForgetsTheDocument)
     EXPECT_TRUE(search.searchAll());
 }
 
+// One page with texts wrapped over two lines of their boxes, in a font whose lines are 4 mm
+// apart: a lot number cut after a separator, a product name wrapped at a blank, and two
+// texts of a column far more than a line apart.
+std::shared_ptr<Document> wrappedDocument()
+{
+    auto doc = std::make_shared<Document>();
+    orbex::report::TextStyle style;
+    style.heightMm = 4.0;
+    style.ascentMm = 3.0;
+    doc->styles.push_back(style);
+    doc->pages.push_back(makePage(1, {{13.5f, 5, "151226-10108-"},
+                                      {13.5f, 9, "001"},
+                                      {60, 5, "4000 CORTE"},
+                                      {60, 9, "BOVINO 7"},
+                                      {100, 5, "12"},
+                                      {100, 20, "34"}}));
+    return doc;
+}
+
+struct WrappedCase
+{
+    const char* name;
+    const char* text;
+    // page, run, start, length, runs, spaced
+    std::vector<std::array<int, 6>> hits;
+    const char* line; // the hit list's line of the first hit (its own text whole)
+    int matchStart;   // where the hit starts in it
+};
+
+class TextSearchWrapped : public ::testing::TestWithParam<WrappedCase>
+{ };
+
+TEST_P(TextSearchWrapped, FindsATextAcrossTheLinesItWasWrappedOver)
+{
+    const WrappedCase& c = GetParam();
+    const auto doc = wrappedDocument();
+    TextSearch search;
+    search.start(doc, QString::fromUtf8(c.text));
+    search.searchAll();
+    std::vector<std::array<int, 6>> found;
+    for (const TextSearch::Hit& h : search.hits())
+        found.push_back({h.page, h.run, h.start, h.length, h.runs, int(h.spaced)});
+    EXPECT_EQ(found, c.hits);
+    if (!search.hits().empty()) {
+        int start = -1;
+        EXPECT_EQ(TextSearch::lineText(*doc, search.hits().front(), &start),
+                  QString::fromUtf8(c.line));
+        EXPECT_EQ(start, c.matchStart);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextSearchWrapped,
+    ::testing::Values(WrappedCase{"LotNumberCutAfterASeparator",
+                                  "151226-10108-001",
+                                  {{1, 0, 0, 16, 2, 0}},
+                                  "151226-10108-001  4000 CORTE  12",
+                                  0},
+                      WrappedCase{"PartOfItAcrossTheCut",
+                                  "08-00",
+                                  {{1, 0, 10, 5, 2, 0}},
+                                  "151226-10108-001  4000 CORTE  12",
+                                  10},
+                      WrappedCase{
+                          "WithinTheSecondLine", "001", {{1, 1, 0, 3, 1, 0}}, "001  BOVINO 7", 0},
+                      WrappedCase{"WordsWrappedAtABlank",
+                                  "corte bovino",
+                                  {{1, 2, 5, 12, 2, 1}},
+                                  "151226-10108-  4000 CORTE BOVINO 7  12",
+                                  20},
+                      WrappedCase{"TextsFarApartStayApart", "1234", {}, "", -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

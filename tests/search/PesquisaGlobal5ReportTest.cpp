@@ -226,3 +226,91 @@ TEST_F(PesquisaGlobal5Report, FewerColumnsAfterMore)
 }
 
 } // namespace
+
+namespace {
+
+// The widths a column gets when the grid fits it to what it shows.
+int fittedWidth(QTableView* table, int column)
+{
+    const QAbstractItemView* view = table;
+    return std::max(view->sizeHintForColumn(column),
+                    table->horizontalHeader()->sectionSizeHint(column));
+}
+
+} // namespace
+
+// The widths the dialog gives its columns as it opens (fitted to the content when there are
+// more than three, the 41-pixel check box, a first data column of at least 50 pixels) stay
+// when the statement runs again: the search as the dialog shows and a search of the user's.
+TEST_F(PesquisaGlobal5Report, ColumnWidthsSetOnOpeningStayWhenTheStatementRunsAgain)
+{
+    struct Case
+    {
+        const char* name;
+        QString sql;
+        bool multi;
+        bool fitted;
+    };
+    const Case cases[] = {
+        {"multi, four data columns",
+         QStringLiteral("select 0 SEL, sequencial_produto \"N\", codigo_produto \"Código\", "
+                        "descricao \"Descrição\", utiliza_pre_pesagem \"Pesa\" "
+                        "from orbex_ven.produto"),
+         true, true},
+        {"single, four columns",
+         QStringLiteral("select sequencial_produto \"N\", codigo_produto \"Código\", "
+                        "descricao \"Descrição\", utiliza_pre_pesagem \"Pesa\" "
+                        "from orbex_ven.produto"),
+         false, true},
+        {"multi, two data columns", kMulti, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.sql, c.multi, [&] {
+            QHeaderView* titles = table()->horizontalHeader();
+            ASSERT_GT(titles->count(), 1);
+            const int first = c.multi ? 1 : 0;
+            if (c.multi) {
+                EXPECT_EQ(titles->sectionSize(0), 41) << "the check-box column";
+            }
+            EXPECT_GE(titles->sectionSize(first), 50) << "the first data column";
+            std::vector<int> widths;
+            for (int col = 0; col < titles->count(); ++col) {
+                widths.push_back(titles->sectionSize(col));
+                if (c.fitted && col >= first) {
+                    EXPECT_EQ(titles->sectionSize(col),
+                              std::max(fittedWidth(table(), col), col == first ? 50 : 0))
+                        << "column " << col << " fitted to its content";
+                }
+            }
+            dlg.ComboBox1()->setCurrentText(QStringLiteral("Descrição"));
+            search(QStringLiteral("co"));
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_GE(rows(), 3);
+            for (int col = 0; col < titles->count(); ++col)
+                EXPECT_EQ(titles->sectionSize(col), widths[size_t(col)]) << "column " << col;
+            QTest::mouseClick(dlg.B_Cancela(), Qt::LeftButton);
+        });
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// A statement of the status column alone: the dialog opens with nothing to show but its
+// status filter, in either mode, and cancelling returns null.
+TEST_F(PesquisaGlobal5Report, AStatementOfTheStatusColumnAloneOpens)
+{
+    for (const bool multi : {true, false}) {
+        SCOPED_TRACE(multi ? "multi" : "single");
+        bool shown = false;
+        auto result = open(
+            QStringLiteral("select utiliza_pre_pesagem ATIVO from orbex_ven.produto"), multi, [&] {
+                shown = true;
+                EXPECT_TRUE(dlg.pnlAtivo()->isVisible());
+                EXPECT_EQ(model().columnCount(), 0) << "the status column stays hidden";
+                EXPECT_TRUE(model().checkField().isEmpty());
+                QTest::mouseClick(dlg.B_Cancela(), Qt::LeftButton);
+            });
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(result, nullptr);
+    }
+}

@@ -158,4 +158,54 @@ TEST_F(PesquisaGlobal, CancelGivesNullAndKeepsTheResults)
     EXPECT_EQ(kept.toString(), QStringLiteral("Picanha"));
 }
 
+// Confirming an empty listing replaces the row kept from the call before: every column of
+// the stored row is null, as the returned value is.
+TEST_F(PesquisaGlobal, ConfirmingAnEmptyListingLeavesNoRowOfAnEarlierCall)
+{
+    open([&] {
+        dlg.DBGrid1()->table()->setFocus();
+        key(Qt::Key_Return);
+    });
+    ASSERT_EQ(dlg.GetResults(2).toString(), QStringLiteral("Picanha"));
+    setStatement(QStringLiteral("select codigo_produto \"Código\", descricao \"Descrição\" "
+                                "from orbex_ven.produto\nwhere upper(descricao) like "
+                                ":WordSearch"));
+    const QVariant result = open([&] {
+        type(QStringLiteral("nada disso"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(rows(), 0);
+        QTest::mouseClick(dlg.B_OK(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(result.isNull());
+    for (int column : {1, 2})
+        EXPECT_TRUE(dlg.GetResults(column).isNull()) << "column " << column;
+}
+
+// A date column comes back as a date and time from this dialog as from the search dialog,
+// both as the returned value and through GetResults.
+TEST_F(PesquisaGlobal, ADateColumnComesBackAsADateAsFromTheSearchDialog)
+{
+    const QDateTime expected(QDate(2026, 11, 5), QTime(0, 0));
+    setStatement(QStringLiteral(
+        "select to_date('05/11/2026', 'dd/mm/yyyy') \"Data\", descricao \"Descrição\" "
+        "from orbex_ven.produto\nwhere upper(descricao) like :WordSearch"));
+    const QVariant result = open([&] {
+        dlg.DBGrid1()->table()->setFocus();
+        key(Qt::Key_Return);
+    });
+    EXPECT_EQ(result.typeId(), QMetaType::QDateTime) << result.typeName();
+    EXPECT_EQ(result.toDateTime(), expected);
+    EXPECT_EQ(dlg.GetResults(1), result);
+
+    TF_PesquisaGlobal5 other;
+    whenShown(&other, [&] { QTest::mouseClick(other.B_OK(), Qt::LeftButton); });
+    const QVariant fromOther = other.Open(
+        QStringLiteral("select to_date('05/11/2026', 'dd/mm/yyyy') \"Data\", descricao "
+                       "\"Descrição\" from orbex_ven.produto"),
+        1, 2, 3, pgWordSearch, QString());
+    EXPECT_EQ(fromOther, result);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 } // namespace
