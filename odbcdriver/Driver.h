@@ -103,12 +103,13 @@ struct Stmt : Handle
     Dbc* dbc;
     std::unique_ptr<server::Statement> statement;
     std::unique_ptr<FixedResult> fixed;
-    std::vector<int> markerParams; // for ODBC marker k+1, the statement's parameter index
-    bool noDataWhenNoRows = false; // a searched UPDATE or DELETE: no row is SQL_NO_DATA
-    bool executed = false;         // a result set is open (or the statement has run)
-    bool hasRow = false;           // positioned on a row
-    std::vector<Binding> columns;  // 1-based, index 0 unused
-    std::vector<Binding> params;   // 1-based, index 0 unused
+    std::vector<int> markerParams;         // for ODBC marker k+1, the statement's parameter index
+    bool noDataWhenNoRows = false;         // a searched UPDATE or DELETE: no row is SQL_NO_DATA
+    bool executed = false;                 // a result set is open (or the statement has run)
+    bool hasRow = false;                   // positioned on a row
+    std::vector<server::ColumnType> types; // of the open result, kept at execute
+    std::vector<Binding> columns;          // 1-based, index 0 unused
+    std::vector<Binding> params;           // 1-based, index 0 unused
     SQLULEN* rowsFetched = nullptr;
     SQLUSMALLINT* rowStatus = nullptr;
     SQLULEN maxLength = 0;

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -18,7 +19,20 @@ struct Registry
     std::mutex mutex;
     std::unordered_map<std::uintptr_t, Handle*> handles;
     std::uintptr_t next = 0x5a0000;
+    // Counts the handles freed so far: a thread's last look-up stays good while it is unchanged
+    // (a number is never given out again, so a new handle cannot make it wrong).
+    std::atomic<std::uint64_t> freed{0};
 };
+
+// The last handle this thread looked up: a client calls on one statement many times in a row
+// (a fetch, then a read of each column), and each call then costs no lock.
+struct LastLookup
+{
+    std::uintptr_t id = 0;
+    std::uint64_t freed = 0;
+    Handle* handle = nullptr;
+};
+thread_local LastLookup t_last;
 
 Registry& registry()
 {
@@ -43,6 +57,7 @@ void unregisterHandle(Handle* h)
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.handles.erase(h->id);
+    r.freed.fetch_add(1, std::memory_order_release);
 }
 
 Handle* findHandle(const void* h, Kind kind)
@@ -50,11 +65,16 @@ Handle* findHandle(const void* h, Kind kind)
     if (!h)
         return nullptr;
     Registry& r = registry();
+    const auto id = reinterpret_cast<std::uintptr_t>(h);
+    const std::uint64_t freed = r.freed.load(std::memory_order_acquire);
+    if (t_last.handle && t_last.id == id && t_last.freed == freed)
+        return t_last.handle->kind == kind ? t_last.handle : nullptr;
     std::lock_guard lock(r.mutex);
-    const auto it = r.handles.find(reinterpret_cast<std::uintptr_t>(h));
-    if (it == r.handles.end() || it->second->kind != kind)
+    const auto it = r.handles.find(id);
+    if (it == r.handles.end())
         return nullptr;
-    return it->second;
+    t_last = {id, r.freed.load(std::memory_order_relaxed), it->second};
+    return it->second->kind == kind ? it->second : nullptr;
 }
 
 const char* stateOfOracleCode(int code)

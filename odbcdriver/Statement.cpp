@@ -133,6 +133,8 @@ bool hasResult(const Stmt* s)
 
 int columnCountOf(const Stmt* s)
 {
+    if (s->executed && !s->types.empty())
+        return int(s->types.size());
     if (s->fixed)
         return int(s->fixed->columns.size());
     return s->statement && s->statement->returnsRows() ? s->statement->columnCount() : 0;
@@ -140,6 +142,8 @@ int columnCountOf(const Stmt* s)
 
 ColumnType columnTypeOf(const Stmt* s, int index)
 {
+    if (s->executed && std::size_t(index) < s->types.size())
+        return s->types[std::size_t(index)];
     if (s->fixed)
         return s->fixed->columns[std::size_t(index)].type;
     return s->statement->columnType(index);
@@ -380,9 +384,14 @@ SQLRETURN convert(Stmt* s, int index, SQLSMALLINT cType, SQLPOINTER data, SQLLEN
             restricted(s);
             return SQL_ERROR;
         }
-        const double days = s->statement->date(index);
-        const server::sql::DayAndTime split = server::sql::splitDays(days, 1);
-        const server::sql::DateParts p = server::sql::civilParts(days);
+        // One split to the millisecond: the date, the time of day and its fraction agree.
+        const server::sql::DayAndTime split = server::sql::splitDays(s->statement->date(index), 1);
+        server::sql::DateParts p;
+        server::sql::civilDate(split.day, p.year, p.month, p.day);
+        const std::int64_t secondsOfDay = split.msecs / 1000;
+        p.hour = int(secondsOfDay / 3600);
+        p.minute = int(secondsOfDay / 60 % 60);
+        p.second = int(secondsOfDay % 60);
         if (cType == SQL_C_TYPE_TIMESTAMP || cType == SQL_C_TIMESTAMP) {
             SQL_TIMESTAMP_STRUCT ts{};
             ts.year = SQLSMALLINT(p.year);
@@ -563,6 +572,7 @@ SQLRETURN bindValue(Stmt* s, const Binding& b, int param)
 void resetCursor(Stmt* s)
 {
     s->executed = false;
+    s->types.clear();
     s->hasRow = false;
     s->partColumn = 0;
     s->partOffset = 0;
@@ -641,6 +651,11 @@ SQLRETURN execute(Stmt* s)
     s->statement->execute();
     s->executed = true;
     s->rowsRead = 0;
+    if (s->statement->returnsRows()) {
+        const int count = s->statement->columnCount();
+        for (int i = 0; i < count; ++i)
+            s->types.push_back(s->statement->columnType(i));
+    }
     if (s->noDataWhenNoRows && s->statement->rowsAffected() == 0)
         return SQL_NO_DATA;
     return SQL_SUCCESS;
