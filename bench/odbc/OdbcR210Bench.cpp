@@ -111,12 +111,15 @@ int main(int argc, char** argv)
         std::printf("building %s ...\n", file.c_str());
         server::createDemoDatabase(file, options);
     }
-    // The busiest line over the year up to the last day.
+    // The busiest line over the year up to the last day, among those the window offers DEMO.
     auto session = server::Session::open(file, {"DEMO"});
     auto busiest = session->prepare(
         "select t.id_linha_producao, count(*) n from orbex_pcp.pre_etiqueta p, "
-        "orbex_pcp.tabela_pcp t where t.id_tabela_pcp = p.id_tabela_pcp and p.amostra = 'S' "
-        "and p.data_criacao >= :desde group by t.id_linha_producao order by 2 desc");
+        "orbex_pcp.tabela_pcp t, orbex_pcp.linha_producao l where t.id_tabela_pcp = "
+        "p.id_tabela_pcp and l.id_linha_producao = t.id_linha_producao and l.ativa = 1 and "
+        "l.tipo_processo = 'D' and ORBEX.PERMISSAO_EMPRESA(l.codigo_empresa) = 1 and "
+        "p.amostra = 'S' and p.data_criacao >= :desde group by t.id_linha_producao order by 2 "
+        "desc");
     busiest->bindDate(0, lastDay - 364);
     busiest->execute();
     if (!busiest->next())
