@@ -36,6 +36,13 @@ struct IsqlRun
 IsqlRun isql(const std::string& statement)
 {
     QProcess p;
+#ifdef ORBEX_ASAN_RUNTIME
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The C++ runtime too, so that the sanitizer finds the exceptions' functions at start.
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORBEX_ASAN_RUNTIME ":libstdc++.so.6"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")); // isql's own
+    p.setProcessEnvironment(env);
+#endif
     p.start(QStringLiteral("isql"),
             {QStringLiteral("-v"), QStringLiteral("ORBEXISQL"), QStringLiteral("teste"),
              QStringLiteral("qualquer"), QStringLiteral("-b"), QStringLiteral("-x0x09"),
