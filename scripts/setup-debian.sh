@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
   qt6-translations-l10n
-  libsqlite3-dev sqlite3 unixodbc-dev odbcinst libsqliteodbc libxlsxwriter-dev
+  libsqlite3-dev sqlite3 unixodbc-dev odbcinst unixodbc libsqliteodbc libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libqpdf-dev qpdf
   fonts-liberation2 poppler-utils python3 python3-openpyxl xvfb xauth
