@@ -18,7 +18,7 @@ using orbex::test::TempDir;
 
 namespace {
 
-struct Run
+struct HostRun
 {
     int exitCode = -1;
     QString err;
@@ -53,12 +53,12 @@ protected:
         return env;
     }
 
-    Run host(const QStringList& arguments, const QProcessEnvironment& env)
+    HostRun host(const QStringList& arguments, const QProcessEnvironment& env)
     {
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(ORBEX_HOST, QStringList{"r210"} + arguments);
-        Run run;
+        HostRun run;
         if (!process.waitForFinished(120000)) {
             process.kill();
             process.waitForFinished();
@@ -69,7 +69,7 @@ protected:
         run.err = QString::fromLocal8Bit(process.readAllStandardError());
         return run;
     }
-    Run host(const QStringList& arguments) { return host(arguments, environment()); }
+    HostRun host(const QStringList& arguments) { return host(arguments, environment()); }
 
     // Line 1 over the fixture's days into `pdf`, with `extra` options.
     QStringList report(const QString& pdf, const QStringList& extra = {},
@@ -93,7 +93,7 @@ QString HeadlessRun::s_db;
 TEST_F(HeadlessRun, ASuccessfulScheduledRunWritesNothingOnStandardError)
 {
     const QString pdf = dir.path("r210.pdf");
-    const Run run = host(report(pdf));
+    const HostRun run = host(report(pdf));
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(QFile::exists(pdf));
@@ -103,7 +103,7 @@ TEST_F(HeadlessRun, ValuesCannotRewriteTheRequest)
 {
     const QString pdf = dir.path("r210.pdf");
     for (const QString& product : {QString("0\nline=3"), QString("0\rline=3"), QString("0\tx")}) {
-        const Run run = host(report(pdf, {"--product", product}));
+        const HostRun run = host(report(pdf, {"--product", product}));
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains("O valor de --product contém um caractere de controle"))
             << run.err.toStdString();
@@ -136,7 +136,7 @@ TEST_F(HeadlessRun, TheLoginRulesOfTheHost)
         QProcessEnvironment env = environment();
         if (c.roleVariable != "-")
             env.insert("ORBEX_ROLE_PASSWORD", c.roleVariable);
-        const Run run = host(c.args, env);
+        const HostRun run = host(c.args, env);
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains("tiger")) << run.err.toStdString();
@@ -151,7 +151,7 @@ TEST_F(HeadlessRun, DatesTheReportCannotHoldAreRefused)
                                      QStringList{"--from", "01/03/2024", "--to", "13/09/1752"}}) {
         QStringList args = report(pdf);
         args.erase(args.begin() + 6, args.begin() + 10); // the fixture's dates
-        const Run run = host(args + dates);
+        const HostRun run = host(args + dates);
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains("está fora do período aceito")) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(pdf));
@@ -184,7 +184,7 @@ TEST_F(HeadlessRun, ADatabaseThatCannotBeUsedIsNamedForWhatItIs)
     };
     for (const auto& [db, says] : cases) {
         SCOPED_TRACE(db.toStdString());
-        const Run run = host(report(pdf, {}, db));
+        const HostRun run = host(report(pdf, {}, db));
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(says)) << run.err.toStdString();
     }

@@ -398,10 +398,13 @@ TEST_F(OrbexDb, PermissionProblemsAreNamed)
     };
     const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-    // Folders on the way must be open to "nobody".
-    for (QString dir = QFileInfo(m_file).absolutePath(); dir != "/" && dir != "/tmp";
-         dir = QFileInfo(dir).absolutePath())
-        QFile::setPermissions(dir, QFile::permissions(dir) | QFile::ExeOther | QFile::ExeGroup);
+    // The folders on the way must be open to "nobody"; this test changes none of them.
+    if (!prefix.isEmpty()) {
+        for (QString dir = QFileInfo(m_dir.path()).absolutePath(); dir != "/";
+             dir = QFileInfo(dir).absolutePath())
+            if (!(QFile::permissions(dir) & QFile::ExeOther))
+                GTEST_SKIP() << dir.toStdString() << " is closed to other users";
+    }
     QFile::setPermissions(m_dir.path(), all);
 
     // The file only its owner (root, or the user with its read bit taken) may read.
