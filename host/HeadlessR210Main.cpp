@@ -7,14 +7,12 @@
 #include <optional>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "host/HeadlessR210.h"
 #include "host/HostLogin.h"
 #include "host/HostSession.h"
 #include "host/ModuleLoader.h"
+#include "host/RuntimeFolder.h"
 
 namespace orbex::host {
 
@@ -33,14 +31,8 @@ int headlessR210Main(int argc, char** argv)
     // No display is needed: the window is never shown.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A scheduled run (cron) has no runtime folder of its session; Qt would make one of its
-    // own and say so on standard error. It gets a private one, removed at the end.
-    std::optional<QTemporaryDir> runtimeDir;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtimeDir.emplace(QDir::tempPath() + QStringLiteral("/orbex-host-runtime-XXXXXX"));
-        if (runtimeDir->isValid())
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
-    }
+    // A scheduled run (cron) has no runtime folder of its session.
+    const RuntimeFolder runtimeFolder;
     QApplication app(argc, argv);
     const HeadlessR210Parse parsed = parseHeadlessR210(QApplication::arguments().mid(2));
     if (parsed.options.help) {

@@ -25,6 +25,7 @@
 #include "host/HostSession.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
+#include "host/RuntimeFolder.h"
 
 using namespace orbex::host;
 
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
     if (!fromSettings.error.isEmpty())
         return fail(fromSettings.error, true);
 
+    const RuntimeFolder runtimeFolder; // a host started without a desktop session
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orbex"));
     QApplication::setApplicationName(QStringLiteral("orbex-host"));
