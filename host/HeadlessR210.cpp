@@ -1,5 +1,8 @@
 #include "host/HeadlessR210.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "host/HostOptions.h"
 
 namespace orbex::host {
@@ -25,63 +28,51 @@ HeadlessR210Parse parseHeadlessR210(const QStringList& arguments)
     HeadlessR210Parse result;
     HeadlessR210Options& o = result.options;
     bool hasLine = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments.at(i);
-        auto value = [&](QString& target) {
-            return takeOptionValue(arguments, i, target, result.error);
-        };
-        QString text;
-        bool ok = true;
-        if (arg == u"--help" || arg == u"-h") {
-            o.help = true;
-            return result;
-        } else if (arg == u"--db") {
-            ok = value(o.database);
-        } else if (arg == u"--user") {
-            ok = value(o.user);
-        } else if (arg == u"--module") {
-            ok = value(o.modulePath);
-        } else if (arg == u"--company") {
-            ok = value(text);
-            if (ok) {
-                bool number = false;
-                o.company = text.toDouble(&number);
-                if (!number || o.company <= 0) {
-                    result.error = QStringLiteral("Empresa inválida: %1.").arg(text);
-                    return result;
-                }
+    const QList<OptionSpec> known = loginOptionSpecs()
+                                    + QList<OptionSpec>{{QStringLiteral("--line")},
+                                                        {QStringLiteral("--from")},
+                                                        {QStringLiteral("--to")},
+                                                        {QStringLiteral("--production-order")},
+                                                        {QStringLiteral("--sales-order")},
+                                                        {QStringLiteral("--product")},
+                                                        {QStringLiteral("--pending-only"), false},
+                                                        {QStringLiteral("--pdf")},
+                                                        {QStringLiteral("--xlsx")}};
+    const CommandLineRead read = readCommandLine(
+        arguments, known, [&](const QString& option, const QString& value) -> QString {
+            if (option == u"--line") {
+                o.line = value;
+                hasLine = true;
+            } else if (option == u"--from") {
+                o.from = value;
+            } else if (option == u"--to") {
+                o.to = value;
+            } else if (option == u"--production-order") {
+                o.productionOrder = value;
+            } else if (option == u"--sales-order") {
+                o.salesOrder = value;
+            } else if (option == u"--product") {
+                o.product = value;
+            } else if (option == u"--pending-only") {
+                o.pendingOnly = true;
+            } else if (option == u"--pdf") {
+                o.pdf = value;
+            } else if (option == u"--xlsx") {
+                o.xlsx = value;
+            } else {
+                return takeLoginOption(option, value, o);
             }
-        } else if (arg == u"--line") {
-            ok = value(o.line);
-            hasLine = ok;
-        } else if (arg == u"--from") {
-            ok = value(o.from);
-        } else if (arg == u"--to") {
-            ok = value(o.to);
-        } else if (arg == u"--production-order") {
-            ok = value(o.productionOrder);
-        } else if (arg == u"--sales-order") {
-            ok = value(o.salesOrder);
-        } else if (arg == u"--product") {
-            ok = value(o.product);
-        } else if (arg == u"--pending-only") {
-            o.pendingOnly = true;
-        } else if (arg == u"--pdf") {
-            ok = value(o.pdf);
-        } else if (arg == u"--xlsx") {
-            ok = value(o.xlsx);
-        } else {
-            result.error = QStringLiteral("Opção desconhecida: %1").arg(arg);
-            return result;
-        }
-        if (!ok)
-            return result;
-    }
+            return QString();
+        });
+    o.help = read.help;
+    result.error = read.error;
+    if (o.help || !result.error.isEmpty())
+        return result;
     auto fail = [&](const QString& message) {
         result.error = message;
         return result;
     };
-    if (o.database.isEmpty())
+    if (o.database.isEmpty() && o.odbcConnection.isEmpty())
         return fail(QStringLiteral("Informe o banco de dados com --db."));
     if (!hasLine)
         return fail(QStringLiteral("Informe a linha de produção com --line."));
@@ -104,25 +95,35 @@ HeadlessR210Parse parseHeadlessR210(const QStringList& arguments)
 
 QString headlessR210Request(const HeadlessR210Options& o)
 {
-    QStringList lines;
-    lines << QStringLiteral("line=") + o.line << QStringLiteral("from=") + o.from
-          << QStringLiteral("to=") + o.to << QStringLiteral("production-order=") + o.productionOrder
-          << QStringLiteral("sales-order=") + o.salesOrder << QStringLiteral("product=") + o.product
-          << QStringLiteral("pending-only=") + (o.pendingOnly ? u'1' : u'0')
-          << (o.xlsx.isEmpty() ? QStringLiteral("pdf=") + o.pdf : QStringLiteral("xlsx=") + o.xlsx);
-    return lines.join(QLatin1Char('\n'));
+    QJsonObject request{
+        {QStringLiteral("line"), o.line},
+        {QStringLiteral("from"), o.from},
+        {QStringLiteral("to"), o.to},
+        {QStringLiteral("production-order"), o.productionOrder},
+        {QStringLiteral("sales-order"), o.salesOrder},
+        {QStringLiteral("product"), o.product},
+        {QStringLiteral("pending-only"), o.pendingOnly},
+    };
+    if (o.xlsx.isEmpty())
+        request.insert(QStringLiteral("pdf"), o.pdf);
+    else
+        request.insert(QStringLiteral("xlsx"), o.xlsx);
+    return QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact));
 }
 
 QString headlessR210Usage()
 {
     return QStringLiteral(
-        "Uso: orbex-host r210 --db ARQUIVO [--user NOME] [--company N] --line N\n"
+        "Uso: orbex-host r210 --db ARQUIVO --user NOME [--company N] --line N\n"
         "                     --from DD/MM/AAAA --to DD/MM/AAAA [--production-order N]\n"
         "                     [--sales-order N] [--product CÓDIGO] [--pending-only]\n"
         "                     (--pdf SAÍDA.pdf | --xlsx SAÍDA.xlsx)\n"
         "  Gera o R210 (Controle de Amostras Produção) sem tela, com as mesmas validações\n"
         "  da janela. Em caso de erro escreve a mensagem, termina com código 1 e não deixa\n"
-        "  arquivo de saída.\n");
+        "  arquivo de saída.\n"
+        "  --db \"DSN=...;UID=...\"  servidor pelo driver ODBC; a senha vem da variável\n"
+        "                       ORBEX_PASSWORD, nunca da linha de comando\n"
+        "  A senha do papel ORBEX_USER vem da variável ORBEX_ROLE_PASSWORD.\n");
 }
 
 } // namespace orbex::host

@@ -4,17 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "host/HostOptions.h"
+
 namespace orbex::host {
 
 // `orbex-host r210 ...`: report R210 written to a file without a screen, as a plant
 // schedules it every morning.
-struct HeadlessR210Options
+struct HeadlessR210Options : LoginOptions
 {
-    QString database; // embedded database file, or an ODBC connection string
-    QString user;     // login of the embedded session; empty: the demo user
-    double company = 1;
-    QString modulePath; // empty: the module beside the host
-    QString line;       // the filters, as typed (checked here for their form only)
+    QString line; // the filters, as typed (checked here for their form only)
     QString from;
     QString to;
     QString productionOrder = QStringLiteral("0");
@@ -32,11 +30,13 @@ struct HeadlessR210Parse
     QString error; // Portuguese message; empty when the line was understood
 };
 
-// Parses the arguments after "r210". Dates must be DD/MM/YYYY and real days, the line and
-// the orders whole numbers; exactly one of --pdf and --xlsx.
+// Parses the arguments after "r210" as orbex-host reads its own (the same login options and
+// rules). Dates must be DD/MM/YYYY and real days, the line and the orders whole numbers;
+// exactly one of --pdf and --xlsx.
 HeadlessR210Parse parseHeadlessR210(const QStringList& arguments);
 
-// The request the module's OrbexRunR210 reads ("key=value" lines).
+// The request the module's OrbexRunR210 reads: a JSON object of the filters and the target,
+// in which no value can add or change another.
 QString headlessR210Request(const HeadlessR210Options& options);
 
 QString headlessR210Usage();

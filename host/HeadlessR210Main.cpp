@@ -7,13 +7,12 @@
 #include <optional>
 
 #include <QApplication>
-#include <QFileInfo>
 
-#include "host/DemoDatabase.h"
 #include "host/HeadlessR210.h"
-#include "host/HostOptions.h"
+#include "host/HostLogin.h"
 #include "host/HostSession.h"
 #include "host/ModuleLoader.h"
+#include "host/RuntimeFolder.h"
 
 namespace orbex::host {
 
@@ -32,6 +31,8 @@ int headlessR210Main(int argc, char** argv)
     // No display is needed: the window is never shown.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A scheduled run (cron) has no runtime folder of its session.
+    const RuntimeFolder runtimeFolder;
     QApplication app(argc, argv);
     const HeadlessR210Parse parsed = parseHeadlessR210(QApplication::arguments().mid(2));
     if (parsed.options.help) {
@@ -42,23 +43,12 @@ int headlessR210Main(int argc, char** argv)
         return failure(parsed.error + QLatin1Char('\n') + headlessR210Usage());
     const HeadlessR210Options& o = parsed.options;
 
+    // The login of orbex-host itself; nobody is there to type a password.
     std::unique_ptr<HostSession> session;
     try {
-        if (isConnectionString(o.database)) {
-            session = HostSession::openOdbc(o.database);
-        } else {
-            if (!QFileInfo::exists(o.database))
-                return failure(QStringLiteral("O banco de dados %1 não existe.").arg(o.database));
-            const QString user = o.user.isEmpty() ? demoUser() : o.user;
-            session = HostSession::openEmbedded(o.database, user);
-        }
-        std::optional<QString> rolePassword;
-        if (qEnvironmentVariableIsSet("ORBEX_ROLE_PASSWORD"))
-            rolePassword = qEnvironmentVariable("ORBEX_ROLE_PASSWORD");
-        session->prepareSession(o.company, rolePassword);
-    } catch (const std::exception& e) {
-        return failure(QStringLiteral("Não foi possível entrar no banco: %1")
-                           .arg(QString::fromUtf8(e.what())));
+        session = logIn(o, LoginSecrets::fromEnvironment(), PasswordPrompt());
+    } catch (const LoginError& e) {
+        return failure(QString::fromUtf8(e.what()));
     }
 
     ModuleLoader module;

@@ -1,6 +1,11 @@
 #include "host/HostOptions.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFile>
+#include <QLocale>
+#include <QSet>
 #include <QSettings>
 
 namespace orbex::host {
@@ -105,7 +110,15 @@ ParseResult readSettings(const QSettings& settings)
     o.language = settings.value(QStringLiteral("language"), 1).toInt();
     if (o.language < 1 || o.language > 3)
         o.language = 1;
-    o.company = settings.value(QStringLiteral("company"), 1).toDouble();
+    bool companyOk = false;
+    o.company = settings.value(QStringLiteral("company"), 1).toDouble(&companyOk);
+    if (!companyOk || !std::isfinite(o.company) || o.company <= 0) {
+        result.error = QStringLiteral("O arquivo de configuração %1 tem uma empresa inválida: "
+                                      "%2.")
+                           .arg(settings.fileName(),
+                                settings.value(QStringLiteral("company")).toString());
+        return result;
+    }
     o.modulePath = settings.value(QStringLiteral("module")).toString();
     if (isConnectionString(o.database)) {
         o.odbcConnection = o.database;
@@ -114,14 +127,96 @@ ParseResult readSettings(const QSettings& settings)
     return result;
 }
 
-bool takeOptionValue(const QStringList& arguments, int& index, QString& target, QString& error)
+QString companyText(double company)
 {
-    if (index + 1 >= arguments.size()) {
-        error = QStringLiteral("A opção %1 precisa de um valor.").arg(arguments.at(index));
-        return false;
+    return QString::number(company, 'g', QLocale::FloatingPointShortest);
+}
+
+CommandLineRead
+readCommandLine(const QStringList& arguments, const QList<OptionSpec>& known,
+                const std::function<QString(const QString& option, const QString& value)>& take)
+{
+    CommandLineRead result;
+    QSet<QString> given;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments.at(i);
+        if (arg == u"--help" || arg == u"-h") {
+            result.help = true;
+            return result;
+        }
+        const auto spec = std::find_if(known.begin(), known.end(),
+                                       [&](const OptionSpec& s) { return s.name == arg; });
+        if (spec == known.end()) {
+            result.error = QStringLiteral("Opção desconhecida: %1").arg(arg);
+            return result;
+        }
+        if (given.contains(arg)) {
+            result.error = QStringLiteral("A opção %1 foi dada mais de uma vez.").arg(arg);
+            return result;
+        }
+        given.insert(arg);
+        QString value;
+        if (spec->takesValue) {
+            if (i + 1 >= arguments.size()) {
+                result.error = QStringLiteral("A opção %1 precisa de um valor.").arg(arg);
+                return result;
+            }
+            value = arguments.at(++i);
+            const bool control = std::any_of(value.begin(), value.end(), [](QChar c) {
+                return c.category() == QChar::Other_Control;
+            });
+            if (control) {
+                result.error = QStringLiteral("O valor de %1 contém um caractere de controle "
+                                              "(quebra de linha, tabulação ou outro), que não "
+                                              "é aceito.")
+                                   .arg(arg);
+                return result;
+            }
+        }
+        result.error = take(arg, value);
+        if (!result.error.isEmpty())
+            return result;
     }
-    target = arguments.at(++index);
-    return true;
+    return result;
+}
+
+QList<OptionSpec> loginOptionSpecs()
+{
+    return {{QStringLiteral("--db")},
+            {QStringLiteral("--user")},
+            {QStringLiteral("--company")},
+            {QStringLiteral("--module")}};
+}
+
+QString takeLoginOption(const QString& option, const QString& value, LoginOptions& login)
+{
+    if (option == u"--db") {
+        if (isConnectionString(value)) {
+            if (holdsPassword(value))
+                return QStringLiteral(
+                    "Não ponha a senha na linha de comando, onde outros usuários a veem: "
+                    "use a variável ORBEX_PASSWORD ou digite-a quando o orbex-host pedir.");
+            login.odbcConnection = value;
+            login.database.clear();
+        } else {
+            login.database = value;
+            login.odbcConnection.clear();
+        }
+    } else if (option == u"--user") {
+        login.user = value;
+    } else if (option == u"--company") {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        // NaN and the infinities are no company either.
+        if (!ok || !std::isfinite(number) || number <= 0)
+            return QStringLiteral("Empresa inválida: %1 (use o número da empresa, maior que "
+                                  "zero).")
+                .arg(value);
+        login.company = number;
+    } else if (option == u"--module") {
+        login.modulePath = value;
+    }
+    return QString();
 }
 
 ParseResult parseArguments(const QStringList& arguments, const HostOptions& defaults)
@@ -129,71 +224,31 @@ ParseResult parseArguments(const QStringList& arguments, const HostOptions& defa
     ParseResult result;
     result.options = defaults;
     HostOptions& o = result.options;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments.at(i);
-        auto value = [&](QString& target) {
-            return takeOptionValue(arguments, i, target, result.error);
-        };
-        QString text;
-        if (arg == u"--help" || arg == u"-h") {
-            o.help = true;
-        } else if (arg == u"--db") {
-            if (!value(text))
-                break;
-            if (isConnectionString(text)) {
-                if (holdsPassword(text)) {
-                    result.error = QStringLiteral(
-                        "Não ponha a senha na linha de comando, onde outros usuários a veem: "
-                        "use a variável ORBEX_PASSWORD ou digite-a quando o orbex-host pedir.");
-                    break;
-                }
-                o.odbcConnection = text;
-                o.database.clear();
+    const QList<OptionSpec> known = loginOptionSpecs()
+                                    + QList<OptionSpec>{{QStringLiteral("--language")},
+                                                        {QStringLiteral("--open-r210")},
+                                                        {QStringLiteral("--screenshot")}};
+    const CommandLineRead read = readCommandLine(
+        arguments, known, [&](const QString& option, const QString& value) -> QString {
+            if (option == u"--language") {
+                bool ok = false;
+                const int number = value.toInt(&ok);
+                if (!ok || number < 1 || number > 3)
+                    return QStringLiteral("Idioma inválido: %1 (use 1, 2 ou 3).").arg(value);
+                o.language = number;
+            } else if (option == u"--open-r210") {
+                if (value != u"modal" && value != u"modeless")
+                    return QStringLiteral("--open-r210 aceita modal ou modeless.");
+                o.openR210 = value;
+            } else if (option == u"--screenshot") {
+                o.screenshotDir = value;
             } else {
-                o.database = text;
-                o.odbcConnection.clear();
+                return takeLoginOption(option, value, o);
             }
-        } else if (arg == u"--user") {
-            if (!value(o.user))
-                break;
-        } else if (arg == u"--language") {
-            if (!value(text))
-                break;
-            bool ok = false;
-            const int number = text.toInt(&ok);
-            if (!ok || number < 1 || number > 3) {
-                result.error = QStringLiteral("Idioma inválido: %1 (use 1, 2 ou 3).").arg(text);
-                break;
-            }
-            o.language = number;
-        } else if (arg == u"--company") {
-            if (!value(text))
-                break;
-            bool ok = false;
-            const double number = text.toDouble(&ok);
-            if (!ok || number <= 0) {
-                result.error = QStringLiteral("Empresa inválida: %1.").arg(text);
-                break;
-            }
-            o.company = number;
-        } else if (arg == u"--module") {
-            if (!value(o.modulePath))
-                break;
-        } else if (arg == u"--open-r210") {
-            if (!value(o.openR210))
-                break;
-            if (o.openR210 != u"modal" && o.openR210 != u"modeless") {
-                result.error = QStringLiteral("--open-r210 aceita modal ou modeless.");
-                break;
-            }
-        } else if (arg == u"--screenshot") {
-            if (!value(o.screenshotDir))
-                break;
-        } else {
-            result.error = QStringLiteral("Opção desconhecida: %1").arg(arg);
-            break;
-        }
-    }
+            return QString();
+        });
+    o.help = read.help;
+    result.error = read.error;
     return result;
 }
 

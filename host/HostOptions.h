@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,19 +11,52 @@ class QSettings;
 
 namespace orbex::host {
 
-// What orbex-host was asked to do: the command line over the settings file.
-struct HostOptions
+// The login both commands take (orbex-host and orbex-host r210): --db, --user, --company,
+// --module.
+struct LoginOptions
 {
     QString database;       // embedded database file; empty: the demo database
     QString odbcConnection; // ODBC connection string; when set, the embedded file is unused
     QString user;           // login of the embedded session; empty: the demo user
-    int language = 1;       // 1 Portuguese, 2 Spanish, 3 English
     double company = 1;     // the company set on the host's session at login
     QString modulePath;     // the module library; empty: beside the host
-    QString openR210;       // "", "modal" or "modeless": opened once the host is up
-    QString screenshotDir;  // take screenshots of the host and an R210 window, then quit
+};
+
+// What orbex-host was asked to do: the command line over the settings file.
+struct HostOptions : LoginOptions
+{
+    int language = 1;      // 1 Portuguese, 2 Spanish, 3 English
+    QString openR210;      // "", "modal" or "modeless": opened once the host is up
+    QString screenshotDir; // take screenshots of the host and an R210 window, then quit
     bool help = false;
 };
+
+// One option of a command: its name and whether a value follows it.
+struct OptionSpec
+{
+    QString name;
+    bool takesValue = true;
+};
+
+// How a command line was read: --help (or -h) ends the reading.
+struct CommandLineRead
+{
+    bool help = false;
+    QString error; // Portuguese message; empty when the line was understood
+};
+
+// Reads a command line by the table `known`, handing each option and its value to `take`
+// (which returns a message on a wrong value). An unknown option, a missing value, an option
+// given twice and a value holding a control character (a line break, a tab) are errors.
+CommandLineRead
+readCommandLine(const QStringList& arguments, const QList<OptionSpec>& known,
+                const std::function<QString(const QString& option, const QString& value)>& take);
+
+// The login options, as both commands read them.
+QList<OptionSpec> loginOptionSpecs();
+// Applies one of the login options to `login`; returns the message of a wrong value. A
+// connection string with a password is refused: a command line is seen by every user.
+QString takeLoginOption(const QString& option, const QString& value, LoginOptions& login);
 
 struct ParseResult
 {
@@ -50,8 +85,7 @@ QString withPassword(const QString& connection, const QString& password);
 
 QString usage();
 
-// Moves `index` from an option onto its value and gives it in `target`; false, with the
-// message in `error`, when the command line ends at the option.
-bool takeOptionValue(const QStringList& arguments, int& index, QString& target, QString& error);
+// A company number as the server reads it back exactly ("1", "2.5", "1234567").
+QString companyText(double company);
 
 } // namespace orbex::host

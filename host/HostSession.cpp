@@ -1,7 +1,9 @@
 #include "host/HostSession.h"
 
+#include <cmath>
 #include <stdexcept>
 
+#include "host/HostOptions.h"
 #include "host/HostStatements.h"
 #include "server/Session.h"
 
@@ -19,7 +21,7 @@ QList<SessionRow> sessionRows(const QString& serverName, const QString& userName
     return {
         {QStringLiteral("SERVER NAME"), serverName, 1},
         {QStringLiteral("USER NAME"), userName, 2},
-        {QStringLiteral("DEFAULT COMPANY"), QString::number(company), 3},
+        {QStringLiteral("DEFAULT COMPANY"), companyText(company), 3},
         {QStringLiteral("LANGUAGE"), QString::number(language), 4},
     };
 }
@@ -33,7 +35,10 @@ void HostSession::prepareSession(double company, const std::optional<QString>& r
         execute(QStringLiteral("SET ROLE ORBEX_USER IDENTIFIED BY \"%1\"").arg(*rolePassword));
     }
     execute(QStringLiteral("BEGIN ORBEX.SET_NLS_PARAMETERS; END;"));
-    execute(QStringLiteral("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(%1); END;").arg(company));
+    if (!std::isfinite(company))
+        throw std::runtime_error("Empresa inválida.");
+    execute(
+        QStringLiteral("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(%1); END;").arg(companyText(company)));
 }
 
 void HostSession::writeSessionRows(const QList<SessionRow>& rows)

@@ -19,12 +19,13 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "host/DemoDatabase.h"
 #include "host/HeadlessR210.h"
+#include "host/HostLogin.h"
 #include "host/HostOptions.h"
 #include "host/HostSession.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
+#include "host/RuntimeFolder.h"
 
 using namespace orbex::host;
 
@@ -62,12 +63,10 @@ QWidget* visibleR210Window()
     return nullptr;
 }
 
-// The password of an ODBC login: ORBEX_PASSWORD, or asked for in a dialog (never taken from
-// the command line). Empty when the user cancels.
-std::optional<QString> odbcPassword(const QString& connection, bool quiet)
+// The password of an ODBC login when ORBEX_PASSWORD is not set: asked for in a dialog (never
+// taken from the command line). Nothing when the user cancels.
+std::optional<QString> askPassword(const QString& connection, bool quiet)
 {
-    if (qEnvironmentVariableIsSet("ORBEX_PASSWORD"))
-        return qEnvironmentVariable("ORBEX_PASSWORD");
     if (quiet)
         return QString(); // screenshots run unattended: no dialog
     bool ok = false;
@@ -105,46 +104,22 @@ int main(int argc, char** argv)
     if (!fromSettings.error.isEmpty())
         return fail(fromSettings.error, true);
 
+    const RuntimeFolder runtimeFolder; // a host started without a desktop session
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orbex"));
     QApplication::setApplicationName(QStringLiteral("orbex-host"));
     const bool quiet = !parsed.options.screenshotDir.isEmpty();
     HostOptions& options = parsed.options;
-    if (!options.odbcConnection.isEmpty() && !holdsPassword(options.odbcConnection)) {
-        const std::optional<QString> password = odbcPassword(options.odbcConnection, quiet);
-        if (!password)
-            return fail(QStringLiteral("Nenhuma senha informada: o orbex-host não entrou."), true);
-        options.odbcConnection = withPassword(options.odbcConnection, *password);
-    }
 
     // The host's own login.
     std::unique_ptr<HostSession> session;
     try {
-        if (!options.odbcConnection.isEmpty()) {
-            session = HostSession::openOdbc(options.odbcConnection);
-        } else {
-            QString file = options.database;
-            QString user = options.user;
-            if (file.isEmpty()) {
-                file = defaultDemoDatabasePath();
-                ensureDemoDatabase(file);
-                if (user.isEmpty())
-                    user = demoUser();
-            } else if (!QFileInfo::exists(file)) {
-                return fail(QStringLiteral("O banco de dados %1 não existe.").arg(file), quiet);
-            }
-            if (user.isEmpty())
-                return fail(QStringLiteral("Informe o usuário do banco com --user."), quiet);
-            session = HostSession::openEmbedded(file, user);
-        }
-        std::optional<QString> rolePassword;
-        if (qEnvironmentVariableIsSet("ORBEX_ROLE_PASSWORD"))
-            rolePassword = qEnvironmentVariable("ORBEX_ROLE_PASSWORD");
-        session->prepareSession(options.company, rolePassword);
-    } catch (const std::exception& e) {
-        return fail(
-            QStringLiteral("Não foi possível entrar no banco: %1").arg(QString::fromUtf8(e.what())),
-            quiet);
+        session = logIn(options, LoginSecrets::fromEnvironment(),
+                        [quiet](const QString& connection) {
+            return askPassword(connection, quiet);
+        });
+    } catch (const LoginError& e) {
+        return fail(QString::fromUtf8(e.what()), quiet);
     }
 
     // Load the module and hand it the session.

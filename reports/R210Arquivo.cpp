@@ -1,13 +1,17 @@
 #include "reports/R210Arquivo.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStringList>
@@ -59,17 +63,20 @@ QString numero(double value)
 
 QString textoPedido(const PedidoR210& p)
 {
-    QStringList linhas;
-    linhas << QStringLiteral("line=") + numero(p.linha)
-           << QStringLiteral("from=") + p.dataInicial.toString(kFormatoData)
-           << QStringLiteral("to=") + p.dataFinal.toString(kFormatoData)
-           << QStringLiteral("production-order=") + numero(p.ordemProducao)
-           << QStringLiteral("sales-order=") + numero(p.ordemVenda)
-           << QStringLiteral("product=") + p.produto
-           << QStringLiteral("pending-only=") + (p.semColeta ? u'1' : u'0')
-           << (p.xlsx.isEmpty() ? QStringLiteral("pdf=") + p.pdf
-                                : QStringLiteral("xlsx=") + p.xlsx);
-    return linhas.join(QLatin1Char('\n'));
+    QJsonObject pedido{
+        {QStringLiteral("line"), numero(p.linha)},
+        {QStringLiteral("from"), p.dataInicial.toString(kFormatoData)},
+        {QStringLiteral("to"), p.dataFinal.toString(kFormatoData)},
+        {QStringLiteral("production-order"), numero(p.ordemProducao)},
+        {QStringLiteral("sales-order"), numero(p.ordemVenda)},
+        {QStringLiteral("product"), p.produto},
+        {QStringLiteral("pending-only"), p.semColeta},
+    };
+    if (p.xlsx.isEmpty())
+        pedido.insert(QStringLiteral("pdf"), p.pdf);
+    else
+        pedido.insert(QStringLiteral("xlsx"), p.xlsx);
+    return QString::fromUtf8(QJsonDocument(pedido).toJson(QJsonDocument::Compact));
 }
 
 bool lePedido(const QString& texto, PedidoR210* pedido, QString* erro)
@@ -81,14 +88,33 @@ bool lePedido(const QString& texto, PedidoR210* pedido, QString* erro)
             *erro = mensagem;
         return false;
     };
-    for (const QString& linha : texto.split(QLatin1Char('\n'))) {
-        if (linha.isEmpty())
+    QJsonParseError problema;
+    const QJsonDocument documento = QJsonDocument::fromJson(texto.toUtf8(), &problema);
+    if (problema.error != QJsonParseError::NoError || !documento.isObject())
+        return falha(QStringLiteral("Pedido inválido: não é um objeto JSON (%1).")
+                         .arg(problema.error != QJsonParseError::NoError
+                                  ? problema.errorString()
+                                  : QStringLiteral("outro valor")));
+    const QJsonObject objeto = documento.object();
+    for (auto item = objeto.begin(); item != objeto.end(); ++item) {
+        const QString chave = item.key();
+        if (chave == u"pending-only") {
+            if (!item.value().isBool())
+                return falha(QStringLiteral("Pedido inválido: pending-only deve ser true ou "
+                                            "false."));
+            p.semColeta = item.value().toBool();
             continue;
-        const qsizetype igual = linha.indexOf(QLatin1Char('='));
-        if (igual <= 0)
-            return falha(QStringLiteral("Pedido inválido: %1").arg(linha));
-        const QString chave = linha.left(igual);
-        const QString valor = linha.mid(igual + 1);
+        }
+        if (!item.value().isString())
+            return falha(
+                QStringLiteral("Pedido inválido: o valor de %1 deve ser um texto.").arg(chave));
+        const QString valor = item.value().toString();
+        // A value is one field as typed: no line breaks, tabs or other control characters.
+        if (std::any_of(valor.begin(), valor.end(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; }))
+            return falha(QStringLiteral("Pedido inválido: o valor de %1 contém um caractere "
+                                        "de controle (quebra de linha, tabulação ou outro).")
+                             .arg(chave));
         auto numeroInteiro = [&](double* alvo) {
             bool ok = false;
             const qlonglong n = valor.trimmed().toLongLong(&ok);
@@ -121,14 +147,12 @@ bool lePedido(const QString& texto, PedidoR210* pedido, QString* erro)
                 return falha(QStringLiteral("Ordem de venda inválida: %1").arg(valor));
         } else if (chave == u"product") {
             p.produto = valor;
-        } else if (chave == u"pending-only") {
-            p.semColeta = valor == u"1";
         } else if (chave == u"pdf") {
             p.pdf = valor;
         } else if (chave == u"xlsx") {
             p.xlsx = valor;
         } else {
-            return falha(QStringLiteral("Pedido inválido: %1").arg(linha));
+            return falha(QStringLiteral("Pedido inválido: chave desconhecida %1.").arg(chave));
         }
     }
     if (!temLinha)
@@ -163,8 +187,18 @@ QString geraR210Arquivo(const PedidoR210& pedido)
                 .arg(numero(pedido.linha));
 
         // The fields as a user fills them, each validated as it is left.
-        janela.findChild<QDateEdit*>(QStringLiteral("edtDataInicial"))->setDate(pedido.dataInicial);
-        janela.findChild<QDateEdit*>(QStringLiteral("edtDataFinal"))->setDate(pedido.dataFinal);
+        // A date the field cannot hold is refused, never moved to its nearest limit.
+        const std::pair<QDateEdit*, const QDate*> datas[] = {
+            {janela.findChild<QDateEdit*>(QStringLiteral("edtDataInicial")), &pedido.dataInicial},
+            {janela.findChild<QDateEdit*>(QStringLiteral("edtDataFinal")), &pedido.dataFinal},
+        };
+        for (const auto& [campo, data] : datas) {
+            campo->setDate(*data);
+            if (campo->date() != *data)
+                return QStringLiteral("A data %1 está fora do período aceito (%2 a %3).")
+                    .arg(data->toString(kFormatoData), campo->minimumDate().toString(kFormatoData),
+                         campo->maximumDate().toString(kFormatoData));
+        }
         janela.findChild<controls::TNumEdit*>(QStringLiteral("edtOrdemProducao"))
             ->setValue(pedido.ordemProducao);
         janela.edtOrdemProducaoExit();

@@ -20,11 +20,12 @@ struct PedidoR210
     QString xlsx; // the workbook to write (exactly one of the two)
 };
 
-// The request as "key=value" lines (line, from, to, production-order, sales-order,
-// product, pending-only, pdf or xlsx; dates as DD/MM/YYYY), the form in which the host
-// passes it.
+// The request as a JSON object, the form in which the host passes it: texts "line", "from",
+// "to" (DD/MM/YYYY), "production-order", "sales-order", "product", "pdf" or "xlsx", and
+// "pending-only" true or false. No value can add or change another key.
 QString textoPedido(const PedidoR210& pedido);
-// Reads such a text; on a malformed one returns false with a Portuguese message.
+// Reads such a text; on a malformed one (not an object, an unknown key, a value of the wrong
+// kind or holding a control character) returns false with a Portuguese message.
 bool lePedido(const QString& texto, PedidoR210* pedido, QString* erro);
 
 // Creates the R210 window hidden, runs its show step, fills its controls and runs their

@@ -1,5 +1,9 @@
 #include "server/Session.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <unordered_set>
 
@@ -59,31 +63,164 @@ bool Session::isLive(const void* handle)
     return live.sessions.count(handle) != 0;
 }
 
+namespace {
+
+// How long opening waits for a file another process holds locked: long enough for a
+// checkpoint or a short write of another session, short enough to tell a user at once.
+constexpr int kOpenWaitMsecs = 1000;
+// How long a statement of an open session waits for another process's lock.
+constexpr int kStatementWaitMsecs = 10000;
+
+[[noreturn]] void refuse(OpenFailure failure, const std::string& file, const std::string& detail)
+{
+    switch (failure) {
+    case OpenFailure::NotFound:
+        throw OpenError(failure, 12154,
+                        "TNS:could not resolve the connect identifier specified (" + file
+                            + " does not exist)");
+    case OpenFailure::NoPermission:
+        throw OpenError(failure, 1031, "insufficient privileges: this user may not read " + file);
+    case OpenFailure::ReadOnly:
+        throw OpenError(failure, 1031,
+                        "insufficient privileges: the server cannot create its working files ("
+                            + file + "-wal, " + file + "-shm) in the folder of " + file
+                            + ", which this user may not write to");
+    case OpenFailure::Locked:
+        throw OpenError(failure, 54,
+                        "resource busy: " + file
+                            + " is locked by another process; try again later");
+    case OpenFailure::Damaged:
+        throw OpenError(failure, 12154,
+                        "TNS:could not resolve the connect identifier specified (" + file
+                            + " is damaged or is not a database: " + detail + ")");
+    case OpenFailure::NotOrbex:
+        throw OpenError(failure, 12154,
+                        "TNS:could not resolve the connect identifier specified (" + file
+                            + " is not an Orbex database)");
+    case OpenFailure::OtherVersion:
+        throw OpenError(failure, 12154,
+                        "TNS:could not resolve the connect identifier specified (" + file
+                            + " has another schema version)");
+    }
+    throw OpenError(failure, 600, detail);
+}
+
+// What a failed step of opening means for the user.
+OpenFailure failureOf(int resultCode, const std::string& message)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return OpenFailure::Locked;
+    // The file itself was read before (see Session::open): what cannot be opened or written
+    // now are the working files beside it.
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return OpenFailure::ReadOnly;
+    case SQLITE_ERROR:
+        if (message.find("no such table") != std::string::npos)
+            return OpenFailure::NotOrbex;
+        return OpenFailure::Damaged;
+    default: return OpenFailure::Damaged;
+    }
+}
+
+// The schema version of an open file; refuses, closing `db`, what cannot be read.
+int checkedSchemaVersion(sqlite3* db, const std::string& file)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db,
+                                "SELECT value FROM main.orbex_server_settings "
+                                "WHERE name = 'schema_version'",
+                                -1, &stmt, nullptr);
+    int version = 0;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            version = sqlite3_column_int(stmt, 0);
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK; // the table without the row: not one of ours
+        }
+    }
+    const int extended = rc == SQLITE_OK ? rc : sqlite3_extended_errcode(db);
+    const std::string message = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        refuse(failureOf(extended, message), file, message);
+    }
+    return version;
+}
+
+double checkedClockShift(double hours, const char* source)
+{
+    if (!std::isfinite(hours) || std::fabs(hours) > kMaxClockShiftHours)
+        throw OracleError(1841, std::string(source) + " must be a number of hours from -"
+                                    + std::to_string(long(kMaxClockShiftHours)) + " to "
+                                    + std::to_string(long(kMaxClockShiftHours)));
+    return hours;
+}
+
+// The session's clock shift: the one asked for, else ORBEX_SYSDATE_SHIFT_HOURS.
+double clockShift(const SessionOptions& options)
+{
+    if (options.clockShiftHours != 0)
+        return checkedClockShift(options.clockShiftHours, "the clock shift");
+    const char* shift = std::getenv("ORBEX_SYSDATE_SHIFT_HOURS");
+    if (!shift || !*shift)
+        return 0;
+    char* end = nullptr;
+    const double hours = std::strtod(shift, &end);
+    if (end == shift || *end)
+        return checkedClockShift(std::nan(""), "ORBEX_SYSDATE_SHIFT_HOURS");
+    return checkedClockShift(hours, "ORBEX_SYSDATE_SHIFT_HOURS");
+}
+
+} // namespace
+
+sqlite3* openDatabaseFile(const std::string& databaseFile)
+{
+    // The file itself first: missing, unreadable, or no file at all.
+    std::error_code ec;
+    const std::filesystem::path path(databaseFile);
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status))
+        refuse(OpenFailure::NotFound, databaseFile, {});
+    if (!std::filesystem::is_regular_file(status))
+        refuse(OpenFailure::Damaged, databaseFile, "not a regular file");
+    if (!std::ifstream(path, std::ios::binary))
+        refuse(OpenFailure::NoPermission, databaseFile, {});
+
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(databaseFile.c_str(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        const int extended = db ? sqlite3_extended_errcode(db) : rc;
+        sqlite3_close(db);
+        refuse(failureOf(extended, message), databaseFile, message);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kOpenWaitMsecs);
+    const int version = checkedSchemaVersion(db, databaseFile);
+    if (version != kSchemaVersion) {
+        sqlite3_close(db);
+        refuse(version == 0 ? OpenFailure::NotOrbex : OpenFailure::OtherVersion, databaseFile, {});
+    }
+    sqlite3_busy_timeout(db, kStatementWaitMsecs);
+    return db;
+}
+
 std::unique_ptr<Session> Session::open(const std::string& databaseFile,
                                        const SessionOptions& options)
 {
     if (options.user.empty())
         throw OracleError(1017, "invalid username/password; logon denied");
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(databaseFile.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close(db);
-        throw OracleError(12154, "TNS:could not resolve the connect identifier specified ("
-                                     + databaseFile + ")");
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 10000);
-    const int version = schemaVersion(db);
-    if (version != kSchemaVersion) {
-        sqlite3_close(db);
-        throw OracleError(
-            12154,
-            "TNS:could not resolve the connect identifier specified (" + databaseFile
-                + (version == 0 ? " is not an Orbex database)" : " has another schema version)"));
-    }
+    SessionOptions resolved = options;
+    resolved.clockShiftHours = clockShift(options);
+    sqlite3* db = openDatabaseFile(databaseFile);
     try {
-        return std::make_unique<SessionImpl>(db, options);
+        return std::make_unique<SessionImpl>(db, resolved);
     } catch (...) {
         sqlite3_close(db);
         throw;

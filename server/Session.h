@@ -5,6 +5,7 @@
 #include <string>
 
 #include "server/Statement.h"
+#include "server/sql/OracleError.h"
 
 struct sqlite3;
 
@@ -17,6 +18,39 @@ struct SessionOptions
                                 // when 0, ORBEX_SYSDATE_SHIFT_HOURS of the environment
 };
 
+// Why a database file could not be opened.
+enum class OpenFailure {
+    NotFound,     // no such file
+    NoPermission, // the user may not read the file
+    ReadOnly,     // the server cannot keep its working files beside it (a read-only folder)
+    Locked,       // another process holds it locked
+    Damaged,      // unreadable as a database: damaged, or another kind of file
+    NotOrbex,     // a database, but not one made by orbex-db
+    OtherVersion, // an Orbex database of another schema version
+};
+
+// A failure of Session::open: the Oracle error the server gives, and what went wrong.
+class OpenError : public OracleError
+{
+public:
+    OpenError(OpenFailure failure, int code, const std::string& text)
+        : OracleError(code, text), m_failure(failure)
+    { }
+    OpenFailure failure() const { return m_failure; }
+
+private:
+    OpenFailure m_failure;
+};
+
+// The largest move of a session's clock, in hours either way (about 100 years): beyond it
+// SYSDATE would leave the years the server can hold.
+inline constexpr double kMaxClockShiftHours = 876600;
+
+// Opens an existing Orbex database file for the server's own use (no session): the checks
+// of Session::open, the connection waiting up to 10 s for another process's lock. Throws
+// OpenError; the caller closes the connection.
+sqlite3* openDatabaseFile(const std::string& databaseFile);
+
 // One login to an embedded Orbex database file: what the host hands to the module as its
 // database handle (a Session*). It carries the user, the current company, whether the NLS
 // parameters were set and whether role ORBEX_USER is enabled. Its orbex.orbex_session rows
@@ -24,7 +58,9 @@ struct SessionOptions
 class Session
 {
 public:
-    // Opens an existing database file. Throws OracleError.
+    // Opens an existing database file. Throws OpenError when the file cannot be used (it
+    // says why, at once: a file locked by another process is waited for about a second),
+    // OracleError otherwise (an empty user, a clock shift beyond kMaxClockShiftHours).
     static std::unique_ptr<Session> open(const std::string& databaseFile,
                                          const SessionOptions& options);
     virtual ~Session();

@@ -120,14 +120,7 @@ std::optional<std::string> RoutineValue::asText() const
 SessionImpl::SessionImpl(sqlite3* db, const SessionOptions& options)
     : m_db(db), m_user(sql::asciiUpper(options.user)), m_clockShiftHours(options.clockShiftHours)
 {
-    if (m_clockShiftHours == 0) {
-        if (const char* shift = std::getenv("ORBEX_SYSDATE_SHIFT_HOURS")) {
-            char* end = nullptr;
-            const double hours = std::strtod(shift, &end);
-            if (end != shift && std::isfinite(hours))
-                m_clockShiftHours = hours;
-        }
-    }
+    // Session::open resolved the shift (ORBEX_SYSDATE_SHIFT_HOURS included) and checked it.
     try {
         execScript(m_db, schemaScript("session.sql"));
     } catch (const std::exception& e) {

@@ -73,6 +73,12 @@ int dayOfWeek(std::int64_t dayNumber)
 
 DayAndTime splitDays(double days, std::int64_t unitMsecs)
 {
+    // Far beyond any date the server holds (years 1 to 9999), a value is held at a bound that
+    // keeps every count below in range, instead of overflowing them.
+    constexpr double kFarDays = 1e11;
+    if (std::isnan(days))
+        days = 0;
+    days = std::clamp(days, -kFarDays, kFarDays);
     const double whole = std::trunc(days);
     const std::int64_t unitsPerDay = kMsecsPerDay / unitMsecs;
     DayAndTime result{std::int64_t(whole), 0};

@@ -32,7 +32,8 @@ int dayOfWeek(std::int64_t dayNumber);       // 1 for Sunday .. 7 for Saturday
 
 // A value as its day number and its time of day in milliseconds, the time rounded to
 // `unitMsecs` (1 for milliseconds, 1000 for whole seconds). A time that rounds up to
-// midnight is the next day in time order, before the epoch as after it. `days` is finite.
+// midnight is the next day in time order, before the epoch as after it. Values far beyond
+// the years 1 to 9999 (NaN too) give a day far away, never an overflow.
 struct DayAndTime
 {
     std::int64_t day = 0;

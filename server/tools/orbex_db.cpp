@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sqlite3.h>
@@ -103,23 +106,52 @@ private:
     std::vector<std::string> m_args;
 };
 
+// A finite number (NaN and infinities are no numbers here).
 double numberOption(const std::string& name, const std::string& text)
 {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end)
+    if (text.empty() || *end || !std::isfinite(value))
         throw UsageError{name + " is not a number: " + text};
     return value;
 }
 
-std::string readFile(const std::string& path)
+// The largest script -f reads, and the longest role password file.
+constexpr std::size_t kMaxScriptBytes = std::size_t(64) << 20;
+constexpr std::size_t kMaxPasswordFileBytes = 4096;
+
+// The file's text, refused when it holds more than `limit` bytes (a device such as
+// /dev/zero never ends). With `firstLineOnly`, reading stops at the first line's end.
+std::string readFile(const std::string& path, std::size_t limit, const char* what,
+                     bool firstLineOnly = false)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        const std::streamsize got = in.gcount();
+        if (got <= 0)
+            break;
+        std::string_view piece(buffer, static_cast<std::size_t>(got));
+        if (firstLineOnly) {
+            const std::size_t end = piece.find_first_of("\r\n");
+            if (end != std::string_view::npos) {
+                piece = piece.substr(0, end);
+                if (text.size() + piece.size() <= limit)
+                    return text.append(piece);
+            }
+        }
+        if (text.size() + piece.size() > limit)
+            throw std::runtime_error(std::string(what) + " " + path + " is longer than "
+                                     + std::to_string(limit) + " bytes: it was not read");
+        text.append(piece);
+    }
+    if (in.bad())
+        throw std::runtime_error("cannot read " + path);
+    return text;
 }
 
 // The role password: from a file (its first line) or from ORBEX_ROLE_PASSWORD. Never from
@@ -127,10 +159,8 @@ std::string readFile(const std::string& path)
 std::optional<std::string> rolePassword(Arguments& args)
 {
     if (std::optional<std::string> path = args.option("--role-password-file")) {
-        std::string text = readFile(*path);
-        const std::size_t end = text.find_first_of("\r\n");
-        if (end != std::string::npos)
-            text.resize(end);
+        const std::string text = readFile(*path, kMaxPasswordFileBytes, "the role password file",
+                                          true);
         if (text.empty())
             throw std::runtime_error("the role password file is empty: " + *path);
         return text;
@@ -273,8 +303,17 @@ int runDemo(Arguments& args)
             throw UsageError{"--samples must be a whole number from 0 to 1000000000"};
         options.samples = static_cast<std::int64_t>(n);
     }
-    if (auto seed = args.option("--seed"))
-        options.seed = static_cast<std::uint64_t>(numberOption("--seed", *seed));
+    if (auto seed = args.option("--seed")) {
+        // Digits only: a whole number from 0 to 18446744073709551615.
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long value = std::strtoull(seed->c_str(), &end, 10);
+        if (seed->empty() || !std::isdigit(static_cast<unsigned char>(seed->front())) || *end
+            || errno == ERANGE)
+            throw UsageError{"--seed must be a whole number from 0 to 18446744073709551615: "
+                             + *seed};
+        options.seed = static_cast<std::uint64_t>(value);
+    }
     if (auto last = args.option("--last-day")) {
         options.lastDay = parseDateTime(*last);
         if (!options.lastDay)
@@ -331,13 +370,7 @@ int runRolePassword(Arguments& args)
     args.finish();
     if (!password)
         throw UsageError{"give the new password in ORBEX_ROLE_PASSWORD or --role-password-file"};
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-        || schemaVersion(db) == 0) {
-        sqlite3_close(db);
-        throw std::runtime_error(file + " is not an Orbex database");
-    }
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3* db = openDatabaseFile(file);
     try {
         setRolePassword(db, password);
     } catch (...) {
@@ -411,8 +444,13 @@ int runSql(Arguments& args)
     std::optional<double> company;
     if (auto c = args.option("--company"))
         company = numberOption("--company", *c);
-    if (auto shift = args.option("--clock-shift"))
+    if (auto shift = args.option("--clock-shift")) {
         options.clockShiftHours = numberOption("--clock-shift", *shift);
+        if (std::fabs(options.clockShiftHours) > kMaxClockShiftHours)
+            throw UsageError{"--clock-shift must be a number of hours from -"
+                             + std::to_string(long(kMaxClockShiftHours)) + " to "
+                             + std::to_string(long(kMaxClockShiftHours)) + ": " + *shift};
+    }
     const std::optional<std::string> scriptFile = args.option("-f");
     const std::optional<std::string> statement = args.option("-e");
     const bool csv = args.flag("--csv");
@@ -420,7 +458,8 @@ int runSql(Arguments& args)
     args.finish();
     if (scriptFile.has_value() == statement.has_value())
         throw UsageError{"give either -f SCRIPT or -e STATEMENT"};
-    const std::string script = scriptFile ? readFile(*scriptFile) : *statement;
+    const std::string script = scriptFile ? readFile(*scriptFile, kMaxScriptBytes, "the script")
+                                          : *statement;
     const std::vector<ScriptStatement> statements = splitScript(script);
 
     std::unique_ptr<Session> session = Session::open(file, options);

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSettings>
 
+#include "host/HeadlessR210.h"
+#include "host/HostLogin.h"
 #include "host/HostOptions.h"
 #include "host/HostSession.h"
 #include "tests/support/TempDir.h"
@@ -144,3 +146,119 @@ TEST(HostOptions, ASettingsFileWithAPasswordOthersMayReadIsRefused)
     }
 }
 #endif
+
+// Both commands read their command lines by the same rules.
+TEST(HostOptions, BothCommandsShareTheRules)
+{
+    const QStringList headless{"--user", "ana",        "--line", "1",
+                               "--from", "01/03/2024", "--to",   "03/03/2024"};
+    struct Case
+    {
+        const char* name;
+        QStringList args; // added to both command lines
+        QString error;    // the message both give (contained)
+    };
+    const Case cases[] = {
+        {"password in --db", {"--db", "DSN=plant;UID=cq;PWD=x"}, "ORBEX_PASSWORD"},
+        {"password braced", {"--db", "DSN=plant;password={a;b}"}, "ORBEX_PASSWORD"},
+        {"repeated option", {"--user", "bia"}, "A opção --user foi dada mais de uma vez."},
+        {"company nan", {"--company", "nan"}, "Empresa inválida: nan"},
+        {"company inf", {"--company", "inf"}, "Empresa inválida: inf"},
+        {"company -inf", {"--company", "-inf"}, "Empresa inválida: -inf"},
+        {"company zero", {"--company", "0"}, "Empresa inválida: 0"},
+        {"line break",
+         {"--module", "lib\nx"},
+         "O valor de --module contém um caractere de controle"},
+        {"tab", {"--company", "1\t"}, "O valor de --company contém um caractere de controle"},
+        {"unknown", {"--bogus"}, "Opção desconhecida: --bogus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList interactive{"--user", "ana"};
+        const ParseResult host = parseArguments(interactive + c.args, {});
+        EXPECT_TRUE(host.error.contains(c.error)) << host.error.toStdString();
+        const QStringList db = c.args.contains("--db") ? QStringList()
+                                                       : QStringList{"--db", "p.db"};
+        const HeadlessR210Parse r210 = parseHeadlessR210(headless + db + c.args
+                                                         + QStringList{"--pdf", "x.pdf"});
+        EXPECT_TRUE(r210.error.contains(c.error)) << r210.error.toStdString();
+    }
+}
+
+TEST(HostOptions, RepeatedHeadlessOptionsAndControlCharactersAreRefused)
+{
+    const QStringList base{"--db",   "plant.db",   "--user", "ana",        "--line", "1",
+                           "--from", "01/03/2024", "--to",   "03/03/2024", "--pdf",  "x.pdf"};
+    EXPECT_EQ(parseHeadlessR210(base).error, "");
+    EXPECT_EQ(parseHeadlessR210(base + QStringList{"--line", "3"}).error,
+              "A opção --line foi dada mais de uma vez.");
+    EXPECT_EQ(parseHeadlessR210(base + QStringList{"--pending-only", "--pending-only"}).error,
+              "A opção --pending-only foi dada mais de uma vez.");
+    EXPECT_TRUE(parseHeadlessR210(base + QStringList{"--product", "0\nline=3"})
+                    .error.startsWith("O valor de --product contém um caractere de controle"));
+    EXPECT_TRUE(parseHeadlessR210(base + QStringList{"--product", QString(QChar(0x85))})
+                    .error.startsWith("O valor de --product contém um caractere de controle"));
+    // Accented and quoted codes are values like any other.
+    const HeadlessR210Parse quoted = parseHeadlessR210(base
+                                                       + QStringList{"--product", "Ação \"1\""});
+    EXPECT_EQ(quoted.error, "");
+    EXPECT_EQ(quoted.options.product, "Ação \"1\"");
+    // An ODBC connection is a login like the embedded one.
+    const HeadlessR210Parse odbc = parseHeadlessR210(QStringList{"--db", "DSN=plant;UID=cq"}
+                                                     + base.mid(2));
+    EXPECT_EQ(odbc.error, "");
+    EXPECT_EQ(odbc.options.odbcConnection, "DSN=plant;UID=cq");
+    EXPECT_TRUE(odbc.options.database.isEmpty());
+}
+
+TEST(HostLogin, PasswordsComeFromTheEnvironmentOrTheDialog)
+{
+    int asked = 0;
+    const PasswordPrompt dialog = [&](const QString&) -> std::optional<QString> {
+        ++asked;
+        return QString("typed");
+    };
+    const PasswordPrompt cancelled = [&](const QString&) -> std::optional<QString> {
+        ++asked;
+        return std::nullopt;
+    };
+    const QString dsn = "DSN=plant;UID=cq";
+    LoginSecrets fromEnvironment;
+    fromEnvironment.password = "s;ecret";
+    EXPECT_EQ(odbcConnectionString(dsn, fromEnvironment, dialog), "DSN=plant;UID=cq;PWD={s;ecret}");
+    EXPECT_EQ(odbcConnectionString(dsn, fromEnvironment, PasswordPrompt()),
+              "DSN=plant;UID=cq;PWD={s;ecret}");
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(odbcConnectionString(dsn, {}, dialog), "DSN=plant;UID=cq;PWD=typed");
+    EXPECT_EQ(odbcConnectionString(dsn, {}, cancelled), std::nullopt);
+    EXPECT_EQ(asked, 2);
+    // Without a dialog (a scheduled run) and without ORBEX_PASSWORD: no password at all.
+    EXPECT_EQ(odbcConnectionString(dsn, {}, PasswordPrompt()), dsn);
+}
+
+TEST(HostLogin, ARolePasswordSetButEmptyIsRefusedBeforeLoggingIn)
+{
+    LoginSecrets secrets;
+    secrets.rolePassword = QString();
+    LoginOptions login;
+    login.odbcConnection = "DSN=no-such-source-anywhere";
+    try {
+        logIn(login, secrets, PasswordPrompt());
+        FAIL() << "logged in";
+    } catch (const LoginError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+            "A variável ORBEX_ROLE_PASSWORD está definida, mas vazia"))
+            << e.what();
+    }
+    secrets.rolePassword = "x";
+    EXPECT_EQ(secretsProblem(secrets), "");
+}
+
+TEST(HostOptions, CompanyTextKeepsEveryDigit)
+{
+    EXPECT_EQ(companyText(1), "1");
+    EXPECT_EQ(companyText(1234567), "1234567");
+    EXPECT_EQ(companyText(2.5), "2.5");
+    const QList<SessionRow> rows = sessionRows("x", "y", 1234567, 1);
+    EXPECT_EQ(rows.at(2).value, "1234567");
+}

@@ -32,6 +32,8 @@ HostRun runHost(const QString& program, const QStringList& arguments, const Temp
     env.insert("XDG_DATA_HOME", home.path("data"));
     env.insert("XDG_CONFIG_HOME", home.path("config"));
     env.insert("QT_QPA_PLATFORM", platform);
+    // Nor a desktop session's runtime folder.
+    env.remove("XDG_RUNTIME_DIR");
     env.remove("ORBEX_ROLE_PASSWORD");
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -71,6 +73,7 @@ TEST(OrbexHost, FirstRunCreatesTheDemoAndOpensR210Offscreen)
                                 "offscreen");
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(QFile::exists(home.path("data/Orbex/orbex-host/demo.orbex")));
+    EXPECT_FALSE(run.output.contains("XDG_RUNTIME_DIR")) << run.output.toStdString();
     expectNotBlank(home.path("shots/host.png"), 300, 200);
     expectNotBlank(home.path("shots/r210.png"), 300, 150);
 }

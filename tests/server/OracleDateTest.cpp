@@ -62,3 +62,16 @@ TEST(OracleDate, DayOfYear)
     EXPECT_EQ(dayOfYear({2023, 3, 1}), 60);
     EXPECT_EQ(dayOfYear({2024, 12, 31}), 366);
 }
+
+TEST(OracleDate, ValuesFarBeyondTheCalendarDoNotOverflow)
+{
+    // Far outside the years 1 to 9999 (and NaN): a day far away, never an overflow (the
+    // sanitizer tree stops at one).
+    for (double days : {1e300, -1e300, 1e20, -1e20, double(INFINITY), -double(INFINITY)}) {
+        const CivilDateTime far = fromDays(days);
+        EXPECT_TRUE(far.year > 9999 || far.year < 1) << days;
+    }
+    (void)fromDays(NAN);
+    EXPECT_GT(localNowDays(1e308), localNowDays());
+    EXPECT_LT(localNowDays(-1e20), localNowDays());
+}

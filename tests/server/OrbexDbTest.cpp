@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 
 #include "tests/server/Fixture.h"
 #include "tests/server/R210Statement.h"
@@ -293,5 +301,131 @@ TEST_F(OrbexDb, TheGeneratedRolePasswordNeverGoesThroughALinkNorOverAnotherFile)
                   & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                       | QFileDevice::WriteUser),
               QFileDevice::Permissions{});
+}
+#endif
+
+TEST_F(OrbexDb, NumbersMustBeNumbersAndFilesAreReadOnlyUpToALimit)
+{
+    struct Case
+    {
+        QStringList args;
+        int exitCode;
+        QString says;
+    };
+    const QString demo = m_dir.path("demo.db");
+    const Case cases[] = {
+        {{"demo", demo, "--seed", "nan"}, 2, "--seed must be a whole number"},
+        {{"demo", demo, "--seed", "-1"}, 2, "--seed must be a whole number"},
+        {{"demo", demo, "--seed", "1e3"}, 2, "--seed must be a whole number"},
+        {{"demo", demo, "--samples", "nan"}, 2, "--samples is not a number: nan"},
+        {{"sql", m_file, "--company", "nan", "-e", "select 1 from dual"},
+         2,
+         "--company is not a number: nan"},
+        {{"sql", m_file, "--company", "inf", "-e", "select 1 from dual"},
+         2,
+         "--company is not a number: inf"},
+        {{"sql", m_file, "--number", "x=nan", "-e", "select :x from dual"},
+         2,
+         "--number is not a number: nan"},
+        {{"sql", m_file, "--clock-shift", "1e308", "-e", "select sysdate from dual"},
+         2,
+         "--clock-shift must be a number of hours from -876600 to 876600"},
+        {{"sql", m_file, "-f", "/dev/zero"}, 1, "the script /dev/zero is longer than"},
+        {{"role-password", m_file, "--role-password-file", "/dev/zero"},
+         1,
+         "the role password file /dev/zero is longer than 4096 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Result r = orbexDb(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(demo));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORBEX_SYSDATE_SHIFT_HOURS", "1e20");
+    const Result shifted = orbexDb({"sql", m_file, "-e", "select sysdate from dual"}, {}, env);
+    EXPECT_EQ(shifted.exitCode, 1);
+    EXPECT_TRUE(shifted.err.contains("ORBEX_SYSDATE_SHIFT_HOURS must be a number of hours"))
+        << shifted.err.toStdString();
+}
+
+TEST_F(OrbexDb, ALockedDatabaseIsReportedAtOnce)
+{
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(m_file.toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder,
+                           "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                           "CREATE TABLE held (a);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const QStringList& args :
+         {QStringList{"sql", m_file, "-e", "select 1 from dual"},
+          QStringList{"role-password", m_file, "--role-password-file", script("new\n")}}) {
+        const Result r = orbexDb(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains("is locked by another process; try again later"))
+            << r.err.toStdString();
+    }
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+}
+
+#ifndef _WIN32
+// A file the user may not read, and one in a folder the user may not write to. Root may do
+// both, so as root orbex-db runs as the unprivileged user "nobody" (through setpriv).
+TEST_F(OrbexDb, PermissionProblemsAreNamed)
+{
+    QStringList prefix;
+    if (geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            GTEST_SKIP() << "running as root without setpriv: root may read any file";
+        prefix = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    auto run = [&](const QString& file) {
+        QProcess process;
+        const QString program = QString::fromLocal8Bit(qgetenv("ORBEX_BINARY_DIR"))
+                                + "/bin/orbex-db";
+        const QStringList args{"sql", file, "-e", "select 1 from dual"};
+        if (prefix.isEmpty())
+            process.start(program, args);
+        else
+            process.start("setpriv", prefix + QStringList{program} + args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return Result{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                      QString::fromUtf8(process.readAllStandardError())};
+    };
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    // The folders on the way must be open to "nobody"; this test changes none of them.
+    if (!prefix.isEmpty()) {
+        for (QString dir = QFileInfo(m_dir.path()).absolutePath(); dir != "/";
+             dir = QFileInfo(dir).absolutePath())
+            if (!(QFile::permissions(dir) & QFile::ExeOther))
+                GTEST_SKIP() << dir.toStdString() << " is closed to other users";
+    }
+    QFile::setPermissions(m_dir.path(), all);
+
+    // The file only its owner (root, or the user with its read bit taken) may read.
+    ASSERT_TRUE(QFile::setPermissions(
+        m_file, prefix.isEmpty() ? QFile::WriteOwner : QFile::ReadOwner | QFile::WriteOwner));
+    const Result unreadable = run(m_file);
+    EXPECT_EQ(unreadable.exitCode, 1);
+    EXPECT_TRUE(unreadable.err.contains("insufficient privileges: this user may not read"))
+        << unreadable.err.toStdString();
+
+    // Readable by all, in a folder this user may not write to: no working files can be made.
+    const QString folder = m_dir.path("closed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString inside = folder + "/plant.db";
+    orbex::test::copyFixture(inside.toStdString());
+    QFile::setPermissions(inside, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                      | QFile::ReadOther);
+    QFile::setPermissions(folder, prefix.isEmpty() ? QFile::ReadOwner | QFile::ExeOwner : all);
+    const Result closed = run(inside);
+    QFile::setPermissions(folder, all | QFile::WriteOwner);
+    EXPECT_EQ(closed.exitCode, 1);
+    EXPECT_TRUE(closed.err.contains("cannot create its working files")) << closed.err.toStdString();
 }
 #endif

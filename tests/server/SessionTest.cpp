@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -100,6 +102,72 @@ TEST_F(SessionFixture, OpeningRefusesWhatIsNoOrbexDatabase)
     std::ofstream(other) << "not a database";
     EXPECT_EQ(errorCode([&] { Session::open(other, {"x"}); }), 12154);
     EXPECT_EQ(errorCode([&] { Session::open(m_file, {""}); }), 1017);
+}
+
+TEST_F(SessionFixture, OpeningSaysWhatIsWrongWithTheFile)
+{
+    const std::string folder = m_dir.path("folder").toStdString();
+    std::filesystem::create_directory(folder);
+    const std::string text = m_dir.path("text.txt").toStdString();
+    std::ofstream(text) << "not a database, and long enough to be read as one's header\n";
+    // An SQLite database of another program.
+    const std::string other = m_dir.path("other.db").toStdString();
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(other.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE t (a)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    // A copy of the plant held locked by another connection, as another process would.
+    const std::string locked = m_dir.path("locked.db").toStdString();
+    orbex::test::copyFixture(locked);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(locked.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder,
+                           "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                           "CREATE TABLE held (a);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    struct Case
+    {
+        std::string file;
+        OpenFailure failure;
+        const char* says;
+    };
+    const Case cases[] = {
+        {m_dir.path("missing.db").toStdString(), OpenFailure::NotFound, "does not exist"},
+        {folder, OpenFailure::Damaged, "is damaged or is not a database"},
+        {text, OpenFailure::Damaged, "is damaged or is not a database"},
+        {other, OpenFailure::NotOrbex, "is not an Orbex database"},
+        {locked, OpenFailure::Locked, "is locked by another process; try again later"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            Session::open(c.file, {"teste"});
+            ADD_FAILURE() << "opened";
+        } catch (const OpenError& e) {
+            EXPECT_EQ(e.failure(), c.failure) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    // Free again, the same file opens.
+    EXPECT_TRUE(Session::open(locked, {"teste"}));
+}
+
+TEST_F(SessionFixture, ClockShiftsBeyondTheCalendarAreRefused)
+{
+    for (double hours : {1e308, -1e308, 876601.0, double(INFINITY), double(NAN)})
+        EXPECT_EQ(errorCode([&] { Session::open(m_file, {"teste", hours}); }), 1841) << hours;
+    EXPECT_TRUE(Session::open(m_file, {"teste", 876600}));
+    for (const char* shift : {"1e20", "-1e20", "inf", "nan", "4 hours"}) {
+        qputenv("ORBEX_SYSDATE_SHIFT_HOURS", shift);
+        EXPECT_EQ(errorCode([&] { open(); }), 1841) << shift;
+    }
+    qunsetenv("ORBEX_SYSDATE_SHIFT_HOURS");
 }
 
 TEST_F(SessionFixture, CompanyIsTheSessionsOwn)
