@@ -20,6 +20,35 @@ EmbeddedSessionOpener& customOpener()
     throw DatabaseError(QString::fromUtf8(e.what()));
 }
 
+// Someone else's session, checked before every use: the other side may close it whenever it
+// likes, and a closed session must fail the next statement, never be read through. The
+// session's SQLite connection is remembered too, so that another session opened later at the
+// same address is not taken for the one adopted.
+class AdoptedSession
+{
+public:
+    AdoptedSession() = default;
+    explicit AdoptedSession(server::Session* session)
+        : m_session(session), m_connection(session->connection())
+    { }
+
+    bool isAdopted() const { return m_session != nullptr; }
+
+    server::Session& get() const
+    {
+        if (m_session
+            && (!server::Session::isLive(m_session) || m_session->connection() != m_connection))
+            throw DatabaseError(QStringLiteral(
+                "A sessão do servidor Orbex recebida do sistema foi fechada; o sistema precisa "
+                "repassar uma sessão aberta (DBSync) antes de continuar."));
+        return *m_session;
+    }
+
+private:
+    server::Session* m_session = nullptr;
+    sqlite3* m_connection = nullptr;
+};
+
 FieldType fieldType(server::ColumnType type)
 {
     switch (type) {
@@ -36,8 +65,8 @@ FieldType fieldType(server::ColumnType type)
 class EmbeddedCursor final : public Cursor
 {
 public:
-    explicit EmbeddedCursor(std::unique_ptr<server::Statement> statement)
-        : m_statement(std::move(statement))
+    EmbeddedCursor(std::unique_ptr<server::Statement> statement, AdoptedSession session)
+        : m_statement(std::move(statement)), m_session(session)
     { }
 
     int paramCount() const override { return m_statement->paramCount(); }
@@ -48,6 +77,7 @@ public:
 
     void bindNull(int index) override
     {
+        m_session.get();
         try {
             m_statement->bindNull(index);
         } catch (const server::OracleError& e) {
@@ -56,6 +86,7 @@ public:
     }
     void bindNumber(int index, double value) override
     {
+        m_session.get();
         try {
             m_statement->bindNumber(index, value);
         } catch (const server::OracleError& e) {
@@ -65,6 +96,7 @@ public:
     void bindText(int index, const QString& value) override
     {
         const QByteArray utf8 = value.toUtf8();
+        m_session.get();
         try {
             m_statement->bindText(index, std::string_view(utf8.constData(), size_t(utf8.size())));
         } catch (const server::OracleError& e) {
@@ -73,6 +105,7 @@ public:
     }
     void bindDate(int index, DateTime value) override
     {
+        m_session.get();
         try {
             m_statement->bindDate(index, value);
         } catch (const server::OracleError& e) {
@@ -82,6 +115,7 @@ public:
 
     void execute() override
     {
+        m_session.get();
         try {
             m_statement->execute();
         } catch (const server::OracleError& e) {
@@ -97,6 +131,7 @@ public:
 
     bool fetch() override
     {
+        m_session.get();
         try {
             return m_statement->next();
         } catch (const server::OracleError& e) {
@@ -131,6 +166,7 @@ public:
 
 private:
     std::unique_ptr<server::Statement> m_statement;
+    AdoptedSession m_session; // not adopted for a session of the connection's own
     std::vector<FieldType> m_types;
 };
 
@@ -138,15 +174,17 @@ class EmbeddedConnection final : public Connection
 {
 public:
     // Adopted: the session belongs to someone else and is never closed here.
-    explicit EmbeddedConnection(server::Session* adopted) : m_session(adopted) { }
+    explicit EmbeddedConnection(server::Session* adopted) : m_session(adopted), m_adopted(adopted)
+    { }
     explicit EmbeddedConnection(std::unique_ptr<server::Session> own)
         : m_own(std::move(own)), m_session(m_own.get())
     { }
 
     std::unique_ptr<Cursor> prepare(const QString& sql) override
     {
+        server::Session& session = m_own ? *m_own : m_adopted.get();
         try {
-            return std::make_unique<EmbeddedCursor>(m_session->prepare(sql.toStdString()));
+            return std::make_unique<EmbeddedCursor>(session.prepare(sql.toStdString()), m_adopted);
         } catch (const server::OracleError& e) {
             rethrow(e);
         }
@@ -157,6 +195,7 @@ public:
 private:
     std::unique_ptr<server::Session> m_own;
     server::Session* m_session;
+    AdoptedSession m_adopted;
 };
 
 } // namespace
