@@ -627,6 +627,27 @@ TEST(OdbcDriver, TextsCrossTheDriverManagerThroughTheWideInterface)
         EXPECT_TRUE(type.contains(QLatin1String("WCHAR"))) << type.toStdString();
 }
 
+// A text longer than the reading buffer comes whole, in parts, and a short one after it in
+// the same buffer is not left with the long one's tail.
+TEST(OdbcDriver, LongTextsComeWholeInParts)
+{
+    std::unique_ptr<Backend> backend = Backend::create(QStringLiteral("odbc"));
+    Database db;
+    db.setAliasName(QStringLiteral("long_texts"));
+    db.setDriverName(QStringLiteral("odbc"));
+    db.setHandle(backend->otherSideHandle());
+    Query q;
+    q.setDatabaseName(QStringLiteral("long_texts"));
+    q.setSql({QStringLiteral("select :t || :t as t")});
+    for (const QString& text : {QStringLiteral("coração ").repeated(90), QStringLiteral("pão"),
+                                QString::fromUtf16(u"\uFF07").repeated(1000), QString()}) {
+        q.paramByName(QStringLiteral("t")).setAsString(text);
+        q.open();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("t")).asString(), text + text);
+        q.close();
+    }
+}
+
 // What a handed-over handle is decides how it is adopted, whatever driver the connection
 // names for a session of its own: a live embedded session, an ODBC connection, or nothing.
 class HandleKind : public ::testing::TestWithParam<const char*>
