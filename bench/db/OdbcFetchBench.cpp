@@ -9,7 +9,7 @@
 //
 // The Query over the wide cursor is timed beside them for the whole layer's cost.
 //
-//   odbc_fetch_bench [rows]      (default 1,000,000)
+//   db_odbc_fetch_bench [rows]      (default 1,000,000)
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
