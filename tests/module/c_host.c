@@ -8,6 +8,9 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include "module/Exports.h"
 #include "tests/module/CHostSessions.h"
 
@@ -91,6 +94,19 @@ int main(int argc, char** argv)
     expectFailure(dbSync(0, (void*)1, 0), "não é uma sessão aberta", "DBSync((void*)1)");
     expectFailure(dbSync(0, (void*)(intptr_t)-8, 0), "não é uma sessão aberta",
                   "DBSync(top of the address space)");
+    {
+        /* An ODBC connection handle that never connected. */
+        SQLHENV env = SQL_NULL_HANDLE;
+        SQLHDBC dbc = SQL_NULL_HANDLE;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        EXPECT(dbc != SQL_NULL_HANDLE, "an ODBC handle");
+        expectFailure(dbSync(0, dbc, 0), "nem uma conexão ODBC aberta",
+                      "DBSync(unconnected ODBC handle)");
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
     closed = chost_open_session(file);
     EXPECT(closed != NULL, "a session to close");
     chost_close_session(closed);
