@@ -32,15 +32,20 @@ public:
         : m_session(session), m_connection(session->connection())
     { }
 
-    bool isAdopted() const { return m_session != nullptr; }
-
-    server::Session& get() const
+    // Throws when an adopted session is no longer the one adopted; nothing to check for a
+    // session of the connection's own.
+    void check() const
     {
         if (m_session
             && (!server::Session::isLive(m_session) || m_session->connection() != m_connection))
             throw DatabaseError(QStringLiteral(
                 "A sessão do servidor Orbex recebida do sistema foi fechada; o sistema precisa "
                 "repassar uma sessão aberta (DBSync) antes de continuar."));
+    }
+
+    server::Session& get() const
+    {
+        check();
         return *m_session;
     }
 
@@ -77,7 +82,7 @@ public:
 
     void bindNull(int index) override
     {
-        m_session.get();
+        m_session.check();
         try {
             m_statement->bindNull(index);
         } catch (const server::OracleError& e) {
@@ -86,7 +91,7 @@ public:
     }
     void bindNumber(int index, double value) override
     {
-        m_session.get();
+        m_session.check();
         try {
             m_statement->bindNumber(index, value);
         } catch (const server::OracleError& e) {
@@ -96,7 +101,7 @@ public:
     void bindText(int index, const QString& value) override
     {
         const QByteArray utf8 = value.toUtf8();
-        m_session.get();
+        m_session.check();
         try {
             m_statement->bindText(index, std::string_view(utf8.constData(), size_t(utf8.size())));
         } catch (const server::OracleError& e) {
@@ -105,7 +110,7 @@ public:
     }
     void bindDate(int index, DateTime value) override
     {
-        m_session.get();
+        m_session.check();
         try {
             m_statement->bindDate(index, value);
         } catch (const server::OracleError& e) {
@@ -115,7 +120,7 @@ public:
 
     void execute() override
     {
-        m_session.get();
+        m_session.check();
         try {
             m_statement->execute();
         } catch (const server::OracleError& e) {
@@ -131,7 +136,7 @@ public:
 
     bool fetch() override
     {
-        m_session.get();
+        m_session.check();
         try {
             return m_statement->next();
         } catch (const server::OracleError& e) {
