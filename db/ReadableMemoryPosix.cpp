@@ -5,6 +5,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 namespace orbex::db {
 
@@ -36,6 +39,18 @@ struct ProbePipe
     }
 };
 
+// The write itself, straight to the kernel on Linux: a sanitizer's wrapper of write() would
+// report reading a block the process freed, which is exactly what may be handed over here and
+// what the kernel's copy looks at only to say whether it can be read.
+ssize_t probeWrite(int fd, const char* data, std::size_t size)
+{
+#if defined(__linux__)
+    return ssize_t(::syscall(SYS_write, fd, data, size));
+#else
+    return ::write(fd, data, size);
+#endif
+}
+
 } // namespace
 
 bool isReadableMemory(const void* address, std::size_t size)
@@ -52,7 +67,7 @@ bool isReadableMemory(const void* address, std::size_t size)
         const std::size_t part = size < sizeof sink ? size : sizeof sink;
         ssize_t written;
         do
-            written = ::write(probe.fds[1], p, part);
+            written = probeWrite(probe.fds[1], p, part);
         while (written < 0 && errno == EINTR);
         if (written <= 0)
             return false; // EFAULT: not mapped, or not readable
