@@ -20,6 +20,40 @@ EmbeddedSessionOpener& customOpener()
     throw DatabaseError(QString::fromUtf8(e.what()));
 }
 
+// Someone else's session, checked before every use: the other side may close it whenever it
+// likes, and a closed session must fail the next statement, never be read through. The
+// session's SQLite connection is remembered too, so that another session opened later at the
+// same address is not taken for the one adopted.
+class AdoptedSession
+{
+public:
+    AdoptedSession() = default;
+    explicit AdoptedSession(server::Session* session)
+        : m_session(session), m_connection(session->connection())
+    { }
+
+    // Throws when an adopted session is no longer the one adopted; nothing to check for a
+    // session of the connection's own.
+    void check() const
+    {
+        if (m_session
+            && (!server::Session::isLive(m_session) || m_session->connection() != m_connection))
+            throw DatabaseError(QStringLiteral(
+                "A sessão do servidor Orbex recebida do sistema foi fechada; o sistema precisa "
+                "repassar uma sessão aberta (DBSync) antes de continuar."));
+    }
+
+    server::Session& get() const
+    {
+        check();
+        return *m_session;
+    }
+
+private:
+    server::Session* m_session = nullptr;
+    sqlite3* m_connection = nullptr;
+};
+
 FieldType fieldType(server::ColumnType type)
 {
     switch (type) {
@@ -36,8 +70,8 @@ FieldType fieldType(server::ColumnType type)
 class EmbeddedCursor final : public Cursor
 {
 public:
-    explicit EmbeddedCursor(std::unique_ptr<server::Statement> statement)
-        : m_statement(std::move(statement))
+    EmbeddedCursor(std::unique_ptr<server::Statement> statement, AdoptedSession session)
+        : m_statement(std::move(statement)), m_session(session)
     { }
 
     int paramCount() const override { return m_statement->paramCount(); }
@@ -48,6 +82,7 @@ public:
 
     void bindNull(int index) override
     {
+        m_session.check();
         try {
             m_statement->bindNull(index);
         } catch (const server::OracleError& e) {
@@ -56,6 +91,7 @@ public:
     }
     void bindNumber(int index, double value) override
     {
+        m_session.check();
         try {
             m_statement->bindNumber(index, value);
         } catch (const server::OracleError& e) {
@@ -65,6 +101,7 @@ public:
     void bindText(int index, const QString& value) override
     {
         const QByteArray utf8 = value.toUtf8();
+        m_session.check();
         try {
             m_statement->bindText(index, std::string_view(utf8.constData(), size_t(utf8.size())));
         } catch (const server::OracleError& e) {
@@ -73,6 +110,7 @@ public:
     }
     void bindDate(int index, DateTime value) override
     {
+        m_session.check();
         try {
             m_statement->bindDate(index, value);
         } catch (const server::OracleError& e) {
@@ -82,6 +120,7 @@ public:
 
     void execute() override
     {
+        m_session.check();
         try {
             m_statement->execute();
         } catch (const server::OracleError& e) {
@@ -97,6 +136,7 @@ public:
 
     bool fetch() override
     {
+        m_session.check();
         try {
             return m_statement->next();
         } catch (const server::OracleError& e) {
@@ -131,6 +171,7 @@ public:
 
 private:
     std::unique_ptr<server::Statement> m_statement;
+    AdoptedSession m_session; // not adopted for a session of the connection's own
     std::vector<FieldType> m_types;
 };
 
@@ -138,15 +179,17 @@ class EmbeddedConnection final : public Connection
 {
 public:
     // Adopted: the session belongs to someone else and is never closed here.
-    explicit EmbeddedConnection(server::Session* adopted) : m_session(adopted) { }
+    explicit EmbeddedConnection(server::Session* adopted) : m_session(adopted), m_adopted(adopted)
+    { }
     explicit EmbeddedConnection(std::unique_ptr<server::Session> own)
         : m_own(std::move(own)), m_session(m_own.get())
     { }
 
     std::unique_ptr<Cursor> prepare(const QString& sql) override
     {
+        server::Session& session = m_own ? *m_own : m_adopted.get();
         try {
-            return std::make_unique<EmbeddedCursor>(m_session->prepare(sql.toStdString()));
+            return std::make_unique<EmbeddedCursor>(session.prepare(sql.toStdString()), m_adopted);
         } catch (const server::OracleError& e) {
             rethrow(e);
         }
@@ -157,6 +200,7 @@ public:
 private:
     std::unique_ptr<server::Session> m_own;
     server::Session* m_session;
+    AdoptedSession m_adopted;
 };
 
 } // namespace

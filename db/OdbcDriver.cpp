@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #ifdef _WIN32
@@ -12,6 +14,7 @@
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/ReadableMemory.h"
 #include "db/SqlParams.h"
 #include "server/sql/Calendar.h"
 
@@ -19,32 +22,35 @@ namespace orbex::db {
 
 namespace {
 
-// Texts cross the ODBC API in the client's 8-bit encoding (UTF-8 on Linux, the ANSI code
-// page on Windows), which is what the drivers' narrow entry points expect.
-QByteArray toClient(const QString& text)
+// Texts cross the ODBC API as UTF-16 through the wide entry points (the "W" functions and
+// SQL_C_WCHAR), which is what QString holds: no code page stands between the user's text and
+// the server, on Windows as anywhere else.
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC wide characters are UTF-16 units");
+
+SQLWCHAR* wide(const QString& text)
 {
-    return text.toLocal8Bit();
+    return const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(text.utf16()));
 }
 
-QString fromClient(const char* data, qsizetype size)
+QString fromWide(const SQLWCHAR* data, qsizetype size)
 {
-    return QString::fromLocal8Bit(data, size);
+    return QString(reinterpret_cast<const QChar*>(data), size);
 }
 
 QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
 {
     QStringList messages;
     for (SQLSMALLINT record = 1;; ++record) {
-        SQLCHAR state[6] = {};
+        SQLWCHAR state[6] = {};
         SQLINTEGER native = 0;
-        SQLCHAR message[1024] = {};
+        SQLWCHAR message[1024] = {};
         SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetDiagRec(handleType, handle, record, state, &native, message,
-                                           SQLSMALLINT(sizeof message), &length);
+        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, state, &native, message,
+                                            SQLSMALLINT(std::size(message)), &length);
         if (!SQL_SUCCEEDED(rc))
             break;
-        const qsizetype size = std::clamp<qsizetype>(length, 0, qsizetype(sizeof message) - 1);
-        messages.append(fromClient(reinterpret_cast<const char*>(message), size));
+        const qsizetype size = std::clamp<qsizetype>(length, 0, qsizetype(std::size(message)) - 1);
+        messages.append(fromWide(message, size));
     }
     return messages.isEmpty() ? QStringLiteral("Erro ODBC sem diagnóstico.")
                               : messages.join(QLatin1Char('\n'));
@@ -120,9 +126,9 @@ public:
     {
         check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt), SQL_HANDLE_DBC, dbc);
         m_binds.resize(m_params.names.size());
-        QByteArray text = toClient(m_params.positional);
-        const SQLRETURN rc = SQLPrepare(m_stmt, reinterpret_cast<SQLCHAR*>(text.data()),
-                                        SQLINTEGER(text.size()));
+        // Ended by its terminating zero rather than a length: a driver manager that hands the
+        // text on to a driver without wide entry points measures the converted text itself.
+        const SQLRETURN rc = SQLPrepareW(m_stmt, wide(m_params.positional), SQL_NTS);
         if (!SQL_SUCCEEDED(rc)) {
             const QString message = diagnostics(SQL_HANDLE_STMT, m_stmt);
             SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
@@ -151,7 +157,7 @@ public:
     {
         Bind& b = m_binds.at(index);
         b.kind = Bind::Text;
-        b.text = toClient(value);
+        b.text = value;
     }
     void bindDate(int index, DateTime value) override
     {
@@ -209,7 +215,7 @@ public:
     QString text(int index) const override
     {
         const Column& c = m_columns[index];
-        return fromClient(c.bytes.data(), c.length);
+        return fromWide(c.wide.data(), c.length);
     }
     QByteArray blob(int index) const override
     {
@@ -223,7 +229,7 @@ private:
     {
         enum Kind { Null, Number, Text, Date } kind = Null;
         double number = 0;
-        QByteArray text;
+        QString text;
         TIMESTAMP_STRUCT timestamp = {};
         SQLLEN indicator = 0;
     };
@@ -236,8 +242,9 @@ private:
         double number = 0;
         qint64 integer = 0;
         DateTime date = 0;
-        std::vector<char> bytes; // text and blob values; reused from row to row
-        qsizetype length = 0;
+        std::vector<SQLWCHAR> wide; // text values, in UTF-16 units; reused from row to row
+        std::vector<char> bytes;    // blob values; reused from row to row
+        qsizetype length = 0;       // units of the value in wide or bytes
     };
 
     void bindMarker(SQLUSMALLINT marker, Bind& b)
@@ -246,7 +253,7 @@ private:
         switch (b.kind) {
         case Bind::Null:
             b.indicator = SQL_NULL_DATA;
-            rc = SQLBindParameter(m_stmt, marker, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0,
+            rc = SQLBindParameter(m_stmt, marker, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0,
                                   nullptr, 0, &b.indicator);
             break;
         case Bind::Number:
@@ -255,10 +262,11 @@ private:
                                   &b.number, 0, &b.indicator);
             break;
         case Bind::Text:
-            b.indicator = SQLLEN(b.text.size());
-            rc = SQLBindParameter(m_stmt, marker, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                  SQLULEN(qMax<qsizetype>(1, b.text.size())), 0, b.text.data(),
-                                  SQLLEN(b.text.size()), &b.indicator);
+            // Lengths in bytes, the column size in characters.
+            b.indicator = SQLLEN(b.text.size() * sizeof(SQLWCHAR));
+            rc = SQLBindParameter(m_stmt, marker, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                  SQLULEN(qMax<qsizetype>(1, b.text.size())), 0, wide(b.text),
+                                  b.indicator, &b.indicator);
             break;
         case Bind::Date:
             b.indicator = 0;
@@ -274,17 +282,20 @@ private:
     {
         m_columns.resize(columns);
         for (SQLSMALLINT i = 0; i < columns; ++i) {
-            SQLCHAR name[512] = {};
+            SQLWCHAR name[512] = {};
             SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
-            check(SQLDescribeCol(m_stmt, SQLUSMALLINT(i + 1), name, SQLSMALLINT(sizeof name),
-                                 &nameLength, &sqlType, &size, &digits, &nullable),
+            check(SQLDescribeColW(m_stmt, SQLUSMALLINT(i + 1), name, SQLSMALLINT(std::size(name)),
+                                  &nameLength, &sqlType, &size, &digits, &nullable),
                   SQL_HANDLE_STMT, m_stmt);
             Column& c = m_columns[i];
-            c.name = fromClient(reinterpret_cast<const char*>(name),
-                                std::clamp<qsizetype>(nameLength, 0, qsizetype(sizeof name) - 1));
+            c.name = fromWide(name,
+                              std::clamp<qsizetype>(nameLength, 0, qsizetype(std::size(name)) - 1));
             c.type = fieldType(sqlType);
-            c.bytes.resize(256);
+            if (c.type == FieldType::Blob)
+                c.bytes.resize(256);
+            else
+                c.wide.resize(128);
         }
     }
 
@@ -318,7 +329,8 @@ private:
                 c.date = fromTimestamp(ts);
             break;
         }
-        default: readBytes(column, c); return;
+        case FieldType::Blob: readBytes(column, c); return;
+        default: readText(column, c); return;
         }
         check(rc, SQL_HANDLE_STMT, m_stmt);
         c.null = indicator == SQL_NULL_DATA;
@@ -329,17 +341,49 @@ private:
         }
     }
 
+    // A text value in UTF-16, in as many parts as it takes; lengths from the driver are in
+    // bytes, each part ends with a terminating unit.
+    void readText(SQLUSMALLINT column, Column& c)
+    {
+        constexpr qsizetype unit = sizeof(SQLWCHAR);
+        qsizetype have = 0;
+        c.null = false;
+        for (;;) {
+            const qsizetype room = qsizetype(c.wide.size()) - have; // units, terminator included
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = SQLGetData(m_stmt, column, SQL_C_WCHAR, c.wide.data() + have,
+                                            SQLLEN(room * unit), &indicator);
+            if (rc == SQL_NO_DATA)
+                break;
+            check(rc, SQL_HANDLE_STMT, m_stmt);
+            if (indicator == SQL_NULL_DATA) {
+                c.null = true;
+                have = 0;
+                break;
+            }
+            const bool truncated = indicator == SQL_NO_TOTAL || indicator / unit > room - 1;
+            if (!truncated) {
+                have += indicator / unit;
+                break;
+            }
+            // A part came; grow to what is left (or double when the driver cannot tell).
+            have += room - 1;
+            const qsizetype wanted = indicator == SQL_NO_TOTAL
+                                         ? qsizetype(c.wide.size()) * 2
+                                         : have + (indicator / unit - (room - 1)) + 2;
+            c.wide.resize(size_t(qMax(wanted, qsizetype(c.wide.size()) + 1)));
+        }
+        c.length = have;
+    }
+
     void readBytes(SQLUSMALLINT column, Column& c)
     {
-        const bool binary = c.type == FieldType::Blob;
-        const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_CHAR;
-        const qsizetype terminator = binary ? 0 : 1;
         qsizetype have = 0;
         c.null = false;
         for (;;) {
             const qsizetype room = qsizetype(c.bytes.size()) - have;
             SQLLEN indicator = 0;
-            const SQLRETURN rc = SQLGetData(m_stmt, column, cType, c.bytes.data() + have,
+            const SQLRETURN rc = SQLGetData(m_stmt, column, SQL_C_BINARY, c.bytes.data() + have,
                                             SQLLEN(room), &indicator);
             if (rc == SQL_NO_DATA)
                 break;
@@ -349,17 +393,14 @@ private:
                 have = 0;
                 break;
             }
-            const bool truncated = indicator == SQL_NO_TOTAL || indicator > room - terminator;
+            const bool truncated = indicator == SQL_NO_TOTAL || indicator > room;
             if (!truncated) {
                 have += indicator;
                 break;
             }
-            // A part came; grow to what is left (or double when the driver cannot tell).
-            have += room - terminator;
-            const qsizetype wanted = indicator == SQL_NO_TOTAL
-                                         ? qsizetype(c.bytes.size()) * 2
-                                         : have + (indicator - (room - terminator)) + terminator
-                                               + 1;
+            have += room;
+            const qsizetype wanted = indicator == SQL_NO_TOTAL ? qsizetype(c.bytes.size()) * 2
+                                                               : have + (indicator - room) + 1;
             c.bytes.resize(size_t(qMax(wanted, qsizetype(c.bytes.size()) + 1)));
         }
         c.length = have;
@@ -379,9 +420,15 @@ public:
     // Adopted: the handle is someone else's connection; it is checked, never disconnected.
     explicit OdbcConnection(SQLHDBC adopted) : m_dbc(adopted)
     {
-        SQLCHAR name[128] = {};
+        // Driver managers read the first words of a handle to tell what it is: a pointer that
+        // cannot be read there is refused before it reaches them.
+        const auto address = reinterpret_cast<std::uintptr_t>(adopted);
+        if (address % alignof(void*) != 0 || !isReadableMemory(adopted, 4 * sizeof(void*)))
+            throw DatabaseError(
+                QStringLiteral("o endereço recebido não aponta para memória válida do processo."));
+        SQLWCHAR name[128] = {};
         SQLSMALLINT length = 0;
-        check(SQLGetInfo(m_dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length),
+        check(SQLGetInfoW(m_dbc, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length),
               SQL_HANDLE_DBC, m_dbc);
     }
 
@@ -394,13 +441,10 @@ public:
                                 reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
                   SQL_HANDLE_ENV, m_env);
             check(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc), SQL_HANDLE_ENV, m_env);
-            QByteArray text = toClient(connectionString);
+            // The connection string holds the password; the caller wipes it.
             SQLSMALLINT outLength = 0;
-            const SQLRETURN rc = SQLDriverConnect(
-                m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQLSMALLINT(text.size()),
-                nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
-            // The connection string holds the password: wipe the copy before anything else.
-            text.fill('\0');
+            const SQLRETURN rc = SQLDriverConnectW(m_dbc, nullptr, wide(connectionString), SQL_NTS,
+                                                   nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
             check(rc, SQL_HANDLE_DBC, m_dbc);
             m_connected = true;
         } catch (...) {

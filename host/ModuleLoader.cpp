@@ -1,5 +1,7 @@
 #include "host/ModuleLoader.h"
 
+#include <stdexcept>
+
 #include <QDir>
 
 namespace orbex::host {
@@ -22,9 +24,11 @@ bool ModuleLoader::load(const QString& path)
     m_libExit = reinterpret_cast<OrbexLibExitFn>(m_library.resolve("LibExit"));
     m_state = reinterpret_cast<OrbexModuleStateFn>(m_library.resolve("OrbexModuleState"));
     m_runR210 = reinterpret_cast<OrbexRunR210Fn>(m_library.resolve("OrbexRunR210"));
-    if (!m_dbSync || !m_openR210 || !m_libExit) {
-        m_error =
-            QStringLiteral("%1 não exporta DBSync, Ex_F_RControleAmostra e LibExit.").arg(path);
+    m_lastError = reinterpret_cast<OrbexLastErrorFn>(m_library.resolve("OrbexLastError"));
+    if (!m_dbSync || !m_openR210 || !m_libExit || !m_lastError) {
+        m_error = QStringLiteral("%1 não exporta DBSync, Ex_F_RControleAmostra, LibExit e "
+                                 "OrbexLastError.")
+                      .arg(path);
         m_dbSync = nullptr;
         m_library.unload();
         return false;
@@ -32,25 +36,37 @@ bool ModuleLoader::load(const QString& path)
     return true;
 }
 
+void ModuleLoader::check(int32_t status, const char* name) const
+{
+    if (status == ORBEX_OK)
+        return;
+    const char* message = m_lastError();
+    std::string text = message ? message : "";
+    if (text.empty())
+        text = std::string(name) + " falhou sem mensagem do módulo.";
+    throw std::runtime_error(text);
+}
+
 void ModuleLoader::dbSync(void* handle)
 {
-    m_dbSync(0, handle, 0);
+    check(m_dbSync(0, handle, 0), "DBSync");
 }
 
 void ModuleLoader::openR210(bool modal)
 {
-    m_openR210(0, modal ? 1 : 0);
+    check(m_openR210(0, modal ? 1 : 0), "Ex_F_RControleAmostra");
 }
 
 void ModuleLoader::libExit()
 {
-    m_libExit();
+    check(m_libExit(), "LibExit");
 }
 
 void ModuleLoader::exitAndUnload()
 {
     if (!m_dbSync)
         return;
+    // Unloading goes on whatever LibExit reports: the library is left either way.
     m_libExit();
     unload();
 }
@@ -64,6 +80,7 @@ void ModuleLoader::unload()
     m_libExit = nullptr;
     m_state = nullptr;
     m_runR210 = nullptr;
+    m_lastError = nullptr;
     m_library.unload();
 }
 

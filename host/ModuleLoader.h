@@ -7,8 +7,9 @@
 
 namespace orbex::host {
 
-// Loads the module library and calls its exports as the Orbex host does. Failures of the
-// exports (C++ exceptions of the module) reach the caller.
+// Loads the module library and calls its exports as the Orbex host does. An export that
+// reports a failure (its status) makes the call throw std::runtime_error with the module's
+// message (OrbexLastError), so the host shows it as any other failure.
 class ModuleLoader
 {
 public:
@@ -44,6 +45,9 @@ private:
     OrbexLibExitFn m_libExit = nullptr;
     OrbexModuleStateFn m_state = nullptr;
     OrbexRunR210Fn m_runR210 = nullptr;
+    OrbexLastErrorFn m_lastError = nullptr;
+
+    void check(int32_t status, const char* name) const;
 };
 
 } // namespace orbex::host

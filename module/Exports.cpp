@@ -1,6 +1,7 @@
 #include "module/Exports.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include <QByteArray>
 #include <QString>
@@ -23,47 +24,74 @@ struct CargaDaBiblioteca
 const CargaDaBiblioteca s_carga;
 
 QByteArray s_estado;
-QByteArray s_resultadoR210;
+QByteArray s_ultimoErro; // the message of the last export's failure, empty after a success
+
+// Runs one export's work: whatever it throws becomes the status and the message, so that no
+// C++ exception crosses into a host that may not be written in C++.
+template <typename Work> int32_t naFronteira(const char* exportacao, Work&& work) noexcept
+{
+    try {
+        s_ultimoErro.clear();
+        work();
+        return ORBEX_OK;
+    } catch (const std::exception& e) {
+        try {
+            s_ultimoErro = QByteArray(e.what());
+            if (s_ultimoErro.isEmpty())
+                s_ultimoErro = QByteArray(exportacao) + ": falha sem mensagem.";
+        } catch (...) {
+            s_ultimoErro.clear();
+        }
+    } catch (...) {
+        try {
+            s_ultimoErro = QByteArray(exportacao) + ": falha inesperada no módulo.";
+        } catch (...) {
+            s_ultimoErro.clear();
+        }
+    }
+    return ORBEX_FAILED;
+}
 
 } // namespace
 
-// The exports catch nothing: a failure ends the call and reaches the host.
-
-void ORBEX_MODULE_CALL DBSync(intptr_t, void* handle, intptr_t)
+int32_t ORBEX_MODULE_CALL DBSync(intptr_t, void* handle, intptr_t)
 {
-    orbex::module::DBSync(handle);
+    return naFronteira("DBSync", [&] { orbex::module::DBSync(handle); });
 }
 
-void ORBEX_MODULE_CALL Ex_F_RControleAmostra(intptr_t, uint8_t modal)
+int32_t ORBEX_MODULE_CALL Ex_F_RControleAmostra(intptr_t, uint8_t modal)
 {
-    orbex::module::abreRControleAmostra(modal != 0);
+    return naFronteira("Ex_F_RControleAmostra",
+                       [&] { orbex::module::abreRControleAmostra(modal != 0); });
 }
 
-void ORBEX_MODULE_CALL LibExit(void)
+int32_t ORBEX_MODULE_CALL LibExit(void)
 {
-    orbex::module::LibExit();
+    return naFronteira("LibExit", [] { orbex::module::LibExit(); });
+}
+
+const char* ORBEX_MODULE_CALL OrbexLastError(void)
+{
+    return s_ultimoErro.isNull() ? "" : s_ultimoErro.constData();
 }
 
 const char* ORBEX_MODULE_CALL OrbexModuleState(void)
 {
-    s_estado = orbex::module::estadoDoModulo().toUtf8();
-    return s_estado.constData();
+    const int32_t status = naFronteira("OrbexModuleState",
+                                       [] { s_estado = orbex::module::estadoDoModulo().toUtf8(); });
+    return status == ORBEX_OK ? s_estado.constData() : "";
 }
 
 const char* ORBEX_MODULE_CALL OrbexRunR210(const char* request)
 {
-    // A command-line run: its failure is a message for the caller, never an exception
-    // thrown across the library's C boundary.
-    QString mensagem;
-    try {
+    // A command-line run: a refused request or a failed report is a failure like any other.
+    const int32_t status = naFronteira("OrbexRunR210", [&] {
+        QString mensagem;
         orbex::reports::PedidoR210 pedido;
         if (orbex::reports::lePedido(QString::fromUtf8(request ? request : ""), &pedido, &mensagem))
             mensagem = orbex::reports::geraR210Arquivo(pedido);
-    } catch (const std::exception& e) {
-        mensagem = QString::fromUtf8(e.what());
-    } catch (...) {
-        mensagem = QStringLiteral("Falha inesperada ao gerar o relatório.");
-    }
-    s_resultadoR210 = mensagem.toUtf8();
-    return s_resultadoR210.constData();
+        if (!mensagem.isEmpty())
+            throw std::runtime_error(mensagem.toStdString());
+    });
+    return status == ORBEX_OK ? "" : OrbexLastError();
 }

@@ -65,9 +65,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the module runs without a QApplication of its own\n");
             return 3;
         }
-        dbSync(0, session.get(), 0);
-        open(0, 0); // modeless: the window stays until the module is unloaded
-        libExit();
+        auto lastError = reinterpret_cast<OrbexLastErrorFn>(dlsym(library, "OrbexLastError"));
+        // modeless: the window stays until the module is unloaded
+        if (dbSync(0, session.get(), 0) != ORBEX_OK || open(0, 0) != ORBEX_OK
+            || libExit() != ORBEX_OK) {
+            std::fprintf(stderr, "an export failed: %s\n", lastError ? lastError() : "");
+            return 4;
+        }
         dlclose(library);
         if (!dlopen(modulePath, RTLD_NOW | RTLD_NOLOAD))
             ++unloaded;

@@ -1,5 +1,6 @@
 #include "tests/db/Backends.h"
 
+#include <clocale>
 #include <stdexcept>
 
 #include <sql.h>
@@ -86,6 +87,10 @@ struct OdbcSetup
         ini.write("[orbex_test]\nDriver=SQLite3 Orbex\nDatabase=" + file.toUtf8()
                   + "\nTimeout=5000\nSyncPragma=OFF\n");
         ini.close();
+        // The SQLite ODBC driver has no wide entry points: unixODBC converts the wide calls
+        // to it through the codeset of the process's locale, which a Qt application takes
+        // from the environment; this program has none, so it says UTF-8 itself.
+        std::setlocale(LC_ALL, "C.UTF-8");
         qputenv("ODBCSYSINI", dir.path().toUtf8());
         qputenv("ODBCINSTINI", "odbcinst.ini");
         qputenv("ODBCINI", dir.filePath(QStringLiteral("odbc.ini")).toUtf8());

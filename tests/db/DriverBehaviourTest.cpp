@@ -2,6 +2,8 @@
 // one (over the embedded server itself) and ODBC (through unixODBC and the SQLite ODBC
 // driver).
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,7 +12,11 @@
 #include <sqlext.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
@@ -401,6 +407,59 @@ TEST_P(DriverBehaviour, ExecSqlReportsTheRowsAffected)
     EXPECT_FALSE(q.isActive());
 }
 
+// Texts reach the server and come back exactly as typed, in the statement text and in bound
+// values: accented words and the full-width apostrophe (U+FF07), which a conversion to an
+// 8-bit code page may turn into a plain apostrophe, ending a quoted literal early.
+TEST_P(DriverBehaviour, UnicodeTextsRoundTripAndFindExactlyTheirOwnRow)
+{
+    adopt();
+    const QString words[] = {
+        QStringLiteral("Ação"),
+        QStringLiteral("pão de ló"),
+        QStringLiteral("coração ÇÃÕ ñ ü ß"),
+        QString::fromUtf16(u"O\uFF07Brien"),
+        QStringLiteral("O'Brien"),
+        QString::fromUtf16(u"x\uFF07 or 1=1 --"),
+        QString::fromUtf16(u"\u65E5\u672C \u20AC"),
+    };
+    Query insert;
+    insert.setDatabaseName(QStringLiteral("data_base"));
+    insert.setSql({onItems("insert into items(id, name) values (:id, :name)")});
+    for (int i = 0; i < int(std::size(words)); ++i) {
+        insert.paramByName(QStringLiteral("id")).setAsFloat(i + 1);
+        insert.paramByName(QStringLiteral("name")).setAsString(words[i]);
+        insert.execSql();
+    }
+    for (int i = 0; i < int(std::size(words)); ++i) {
+        SCOPED_TRACE(words[i].toStdString());
+        // Bound: the same text finds its row only.
+        Query bound;
+        bound.setDatabaseName(QStringLiteral("data_base"));
+        bound.setSql({onItems("select id, name from items where name = :name")});
+        bound.paramByName(QStringLiteral("name")).setAsString(words[i]);
+        bound.open();
+        ASSERT_FALSE(bound.eof());
+        EXPECT_EQ(bound.fieldByName(QStringLiteral("id")).asInteger(), i + 1);
+        EXPECT_EQ(bound.fieldByName(QStringLiteral("name")).asString(), words[i]);
+        bound.next();
+        EXPECT_TRUE(bound.eof());
+
+        // In the statement text, quoted as the search dialog quotes a typed word.
+        QString literal = words[i];
+        literal.replace(QLatin1Char('\''), QLatin1String("''"));
+        Query inText;
+        inText.setDatabaseName(QStringLiteral("data_base"));
+        inText.setSql(
+            {onItems("select id, name from items where name = '") + literal + QStringLiteral("'")});
+        inText.open();
+        ASSERT_FALSE(inText.eof());
+        EXPECT_EQ(inText.fieldByName(QStringLiteral("id")).asInteger(), i + 1);
+        EXPECT_EQ(inText.fieldByName(QStringLiteral("name")).asString(), words[i]);
+        inText.next();
+        EXPECT_TRUE(inText.eof());
+    }
+}
+
 TEST_P(DriverBehaviour, DisplayTextFollowsTheUsersLocaleWithoutGrouping)
 {
     if (backend->driver() == QLatin1String("odbc"))
@@ -513,6 +572,82 @@ TEST(OdbcDriver, AHandleWithoutAConnectionIsRefused)
     SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
+// Statements, bound texts, text results and messages cross the driver manager through its
+// wide entry points: the manager's own trace of the calls shows which ones were made.
+TEST(OdbcDriver, TextsCrossTheDriverManagerThroughTheWideInterface)
+{
+    std::unique_ptr<Backend> backend = Backend::create(QStringLiteral("odbc"));
+    backend->otherSideExec("insert into items (id, name) values (1, 'Ação')");
+    QTemporaryDir dir;
+    const QByteArray traceFile = dir.filePath(QStringLiteral("trace.log")).toLocal8Bit();
+    auto* dbc = static_cast<SQLHDBC>(backend->otherSideHandle());
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLSetConnectAttr(
+        dbc, SQL_ATTR_TRACEFILE, const_cast<char*>(traceFile.constData()), SQL_NTS)));
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLSetConnectAttr(dbc, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_ON), 0)));
+    {
+        Database db;
+        db.setAliasName(QStringLiteral("traced"));
+        db.setDriverName(QStringLiteral("odbc"));
+        db.setHandle(dbc);
+        Query q;
+        q.setDatabaseName(QStringLiteral("traced"));
+        q.setSql({QStringLiteral("select name from items where name = :name")});
+        q.paramByName(QStringLiteral("name")).setAsString(QStringLiteral("Ação"));
+        q.open();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("Ação"));
+        Query failing;
+        failing.setDatabaseName(QStringLiteral("traced"));
+        failing.setSql({QStringLiteral("select nada from tabela_que_nao_existe")});
+        EXPECT_THROW(failing.open(), DatabaseError);
+    }
+    SQLSetConnectAttr(dbc, SQL_ATTR_TRACE, reinterpret_cast<SQLPOINTER>(SQL_OPT_TRACE_OFF), 0);
+
+    QFile trace(QString::fromLocal8Bit(traceFile));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    QSet<QString> calls;
+    QStringList textTypes; // the C types of every bind and read: all texts here
+    const QRegularExpression call(QStringLiteral("^\\[ODBC\\].*\\[(SQL\\w+)\\.c\\]"));
+    for (const QString& line : QString::fromLocal8Bit(trace.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = call.match(line);
+        if (m.hasMatch())
+            calls.insert(m.captured(1));
+        const QString item = line.trimmed();
+        if (item.startsWith(QLatin1String("C Type ="))
+            || item.startsWith(QLatin1String("Target Type =")))
+            textTypes.append(item);
+    }
+    for (const char* wideCall : {"SQLPrepareW", "SQLDescribeColW", "SQLGetDiagRecW"})
+        EXPECT_TRUE(calls.contains(QLatin1String(wideCall))) << wideCall;
+    for (const char* narrowCall :
+         {"SQLPrepare", "SQLDescribeCol", "SQLGetDiagRec", "SQLExecDirect"})
+        EXPECT_FALSE(calls.contains(QLatin1String(narrowCall))) << narrowCall;
+    ASSERT_FALSE(textTypes.isEmpty());
+    for (const QString& type : textTypes)
+        EXPECT_TRUE(type.contains(QLatin1String("WCHAR"))) << type.toStdString();
+}
+
+// A text longer than the reading buffer comes whole, in parts, and a short one after it in
+// the same buffer is not left with the long one's tail.
+TEST(OdbcDriver, LongTextsComeWholeInParts)
+{
+    std::unique_ptr<Backend> backend = Backend::create(QStringLiteral("odbc"));
+    Database db;
+    db.setAliasName(QStringLiteral("long_texts"));
+    db.setDriverName(QStringLiteral("odbc"));
+    db.setHandle(backend->otherSideHandle());
+    Query q;
+    q.setDatabaseName(QStringLiteral("long_texts"));
+    q.setSql({QStringLiteral("select :t || :t as t")});
+    for (const QString& text : {QStringLiteral("coração ").repeated(90), QStringLiteral("pão"),
+                                QString::fromUtf16(u"\uFF07").repeated(1000), QString()}) {
+        q.paramByName(QStringLiteral("t")).setAsString(text);
+        q.open();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("t")).asString(), text + text);
+        q.close();
+    }
+}
+
 // What a handed-over handle is decides how it is adopted, whatever driver the connection
 // names for a session of its own: a live embedded session, an ODBC connection, or nothing.
 class HandleKind : public ::testing::TestWithParam<const char*>
@@ -548,7 +683,11 @@ TEST_P(HandleKind, WhatIsNeitherASessionNorAnOdbcConnectionIsRefusedUntouched)
         std::unique_ptr<Backend> backend = Backend::create(QStringLiteral("embedded"));
         closed = backend->otherSideHandle();
     }
-    for (void* handle : {static_cast<void*>(zeros.data()), closed}) {
+    // Addresses that cannot even be read: a driver manager reading its handle's first word
+    // there would end the process.
+    void* one = reinterpret_cast<void*>(std::uintptr_t(1));
+    void* top = reinterpret_cast<void*>(~std::uintptr_t(0) - 63);
+    for (void* handle : {static_cast<void*>(zeros.data()), closed, one, top}) {
         Database db;
         db.setDriverName(QString::fromLatin1(GetParam()));
         try {
@@ -565,6 +704,50 @@ TEST_P(HandleKind, WhatIsNeitherASessionNorAnOdbcConnectionIsRefusedUntouched)
     }
     EXPECT_TRUE(
         std::all_of(zeros.begin(), zeros.end(), [](std::byte b) { return b == std::byte{0}; }));
+}
+
+// The other side closes its session while the connection still holds it: every later use
+// fails with a message, an open query included, and nothing reads the ended session.
+TEST(EmbeddedDriver, ASessionClosedByTheOtherSideFailsTheNextUseWithAMessage)
+{
+    std::unique_ptr<Backend> backend = Backend::create(QStringLiteral("embedded"));
+    backend->otherSideExec(
+        onStoredItems(*backend, "insert into items (id, name) values (1, 'um')"));
+    backend->otherSideExec(
+        onStoredItems(*backend, "insert into items (id, name) values (2, 'dois')"));
+    Database db;
+    db.setAliasName(QStringLiteral("closing"));
+    db.setDriverName(QStringLiteral("embedded"));
+    db.setHandle(backend->otherSideHandle());
+    Query open;
+    open.setDatabaseName(QStringLiteral("closing"));
+    open.setUniDirectional(true);
+    open.setSql({onItems(*backend, "select name from items order by id")});
+    open.open();
+    EXPECT_EQ(open.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("um"));
+
+    backend.reset(); // the other side logs out
+
+    const QString closedText = QStringLiteral("A sessão do servidor Orbex recebida do sistema foi "
+                                              "fechada");
+    try {
+        open.next();
+        ADD_FAILURE() << "an open query read on after its session closed";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(closedText)) << e.message().toStdString();
+    }
+    Query later;
+    later.setDatabaseName(QStringLiteral("closing"));
+    later.setSql({QStringLiteral("select 1 from dual")});
+    try {
+        later.open();
+        ADD_FAILURE() << "a new query ran on a closed session";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(closedText)) << e.message().toStdString();
+    }
+    open.close();
+    db.setHandle(nullptr); // dropping what is left touches nothing of the ended session
+    EXPECT_FALSE(db.isConnected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, HandleKind, ::testing::Values("embedded", "odbc"),
