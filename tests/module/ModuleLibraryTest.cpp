@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include <QApplication>
@@ -168,16 +169,17 @@ struct RowCase
     int language;
 };
 
-class SessionRows : public ::testing::TestWithParam<RowCase>
+// Each case on both paths of the host's session.
+class SessionRows : public ::testing::TestWithParam<std::tuple<RowCase, Path>>
 { };
 
 TEST_P(SessionRows, GiveTheseParametersAndLanguage)
 {
-    const RowCase& c = GetParam();
-    ModuleFixture f;
+    const RowCase& c = std::get<0>(GetParam());
+    ModuleFixture f(0, std::get<1>(GetParam()));
     for (const auto& [name, value, position] : c.rows)
         f.insertRow(name, value, position);
-    f.module().dbSync(&f.session());
+    f.module().dbSync(f.handle());
     const ModuleState s = f.state();
     EXPECT_EQ(s.params, c.params);
     EXPECT_EQ(s.value("language").toInt(), c.language);
@@ -185,20 +187,24 @@ TEST_P(SessionRows, GiveTheseParametersAndLanguage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionRows,
-    ::testing::Values(
-        RowCase{"PrefixInsideTheName", {{"*BDE*A*BDE*B", "x", 1}}, {"AB=x"}, 1},
-        RowCase{"NullValueIsEmptyText", {{"*BDE*PASSWORD", std::nullopt, 1}}, {"PASSWORD="}, 1},
-        RowCase{"Spanish", {{"*BDE*LANGUAGE", "2", 1}}, {"LANGUAGE=2"}, 2},
-        RowCase{"LanguageNotANumber", {{"*BDE*LANGUAGE", "ingles", 1}}, {"LANGUAGE=ingles"}, 1},
-        RowCase{"LanguageWithDecimals", {{"*BDE*LANGUAGE", "2.5", 1}}, {"LANGUAGE=2.5"}, 1},
-        RowCase{"NoLanguageRow", {{"*BDE*USER NAME", "ana", 1}}, {"USER NAME=ana"}, 1},
-        RowCase{"DuplicateNamesKept",
-                {{"*BDE*LANGUAGE", "3", 1}, {"*BDE*LANGUAGE", "2", 2}},
-                {"LANGUAGE=3", "LANGUAGE=2"},
-                3},
-        RowCase{"PrefixIsCaseSensitive", {{"*bde*X", "1", 1}, {"*BDE*Y", "2", 2}}, {"Y=2"}, 1},
-        RowCase{"NoRows", {}, {}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            RowCase{"PrefixInsideTheName", {{"*BDE*A*BDE*B", "x", 1}}, {"AB=x"}, 1},
+            RowCase{"NullValueIsEmptyText", {{"*BDE*PASSWORD", std::nullopt, 1}}, {"PASSWORD="}, 1},
+            RowCase{"Spanish", {{"*BDE*LANGUAGE", "2", 1}}, {"LANGUAGE=2"}, 2},
+            RowCase{"LanguageNotANumber", {{"*BDE*LANGUAGE", "ingles", 1}}, {"LANGUAGE=ingles"}, 1},
+            RowCase{"LanguageWithDecimals", {{"*BDE*LANGUAGE", "2.5", 1}}, {"LANGUAGE=2.5"}, 1},
+            RowCase{"NoLanguageRow", {{"*BDE*USER NAME", "ana", 1}}, {"USER NAME=ana"}, 1},
+            RowCase{"DuplicateNamesKept",
+                    {{"*BDE*LANGUAGE", "3", 1}, {"*BDE*LANGUAGE", "2", 2}},
+                    {"LANGUAGE=3", "LANGUAGE=2"},
+                    3},
+            RowCase{"PrefixIsCaseSensitive", {{"*bde*X", "1", 1}, {"*BDE*Y", "2", 2}}, {"Y=2"}, 1},
+            RowCase{"NoRows", {}, {}, 1}),
+        ::testing::Values(Path::Embedded, Path::Odbc)),
+    [](const auto& info) {
+    return std::string(std::get<0>(info.param).name) + pathName(std::get<1>(info.param));
+    });
 
 TEST_P(OnEachPath, ReadRowsAreDeletedAndOtherRowsUntouched)
 {
