@@ -36,6 +36,7 @@
 #include "server/OracleError.h"
 #include "server/Statement.h"
 #include "tests/db/RecordingSession.h"
+#include "tests/odbcdriver/OdbcSupport.h"
 #include "tests/support/TempDir.h"
 #include "ui/ErrorHandling.h"
 #include "ui/ScriptedUiServices.h"
@@ -213,9 +214,15 @@ QString linhas(std::initializer_list<QString> lines)
     return text;
 }
 
-class ErrorWindow : public ::testing::Test
+// Every test runs on both paths of the module's connection: the embedded session (through
+// the recording session above) or an ODBC connection to the driver of the embedded server on
+// the same file, with its own session of company 1. The recording and the failures on demand
+// exist on the embedded path only; tests that need them skip the ODBC path.
+class ErrorWindow : public ::testing::TestWithParam<test::odbc::Path>
 {
 protected:
+    bool porOdbc() const { return GetParam() == test::odbc::Path::Odbc; }
+
     void SetUp() override
     {
         const std::string file = dir.path(QStringLiteral("orbex.db")).toStdString();
@@ -226,7 +233,19 @@ protected:
         host->execute("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(1); END;");
         sessao = std::make_unique<SessaoComFalha>(*host);
         database.setAliasName(QStringLiteral("Data_Base"));
-        database.setHandle(static_cast<server::Session*>(sessao.get()));
+        if (porOdbc()) {
+            // The data source is registered before the driver manager's first use.
+            const std::string connection = test::odbc::connectionString(file, "TESTE");
+            odbc = std::make_unique<test::odbc::Connection>();
+            ASSERT_TRUE(SQL_SUCCEEDED(odbc->driverConnect(connection)))
+                << test::odbc::diag(SQL_HANDLE_DBC, odbc->dbc()).message;
+            test::odbc::Statement empresa(odbc->dbc());
+            ASSERT_TRUE(SQL_SUCCEEDED(empresa.exec("BEGIN ORBEX.PKG_ORBEX.SET_EMPRESA(1); END;")))
+                << test::odbc::diag(SQL_HANDLE_STMT, empresa).message;
+            database.setHandle(odbc->dbc());
+        } else {
+            database.setHandle(static_cast<server::Session*>(sessao.get()));
+        }
 
         erro = new TF_Erro;
         // What DBSync installs: every failure of a handler goes to F_Erro's Translate.
@@ -240,7 +259,13 @@ protected:
         ui::setErrorHandler({});
         delete erro;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        database.setHandle(nullptr);
+        odbc.reset();
     }
+
+    // How often the module sent `sql`; known on the embedded path only (the recording).
+    bool registra() const { return !porOdbc(); }
+    int vezes(const char* sql) const { return sessao->vezes(sql); }
 
     // The user clicks the window's command, whose handler fails with `falha`.
     void clicaComFalha(const std::function<void()>& falha)
@@ -274,11 +299,23 @@ protected:
         st->bindText(2, descricao.toStdString());
         st->execute();
     }
+    // Rows of a table as the module's session sees them (the accounting list is a table of
+    // that session).
     int contagem(const char* tabela)
     {
-        auto st = host->prepare(std::string("select count(*) from ") + tabela);
-        st->execute();
-        return st->next() ? int(st->number(0)) : -1;
+        db::Query query;
+        query.setDatabaseName(QStringLiteral("Data_Base"));
+        query.setSql({QStringLiteral("select count(*) from ") + QString::fromLatin1(tabela)});
+        query.open();
+        return query.eof() ? -1 : query.field(0).asInteger();
+    }
+    // Runs a statement in the module's session.
+    void executaNaConexao(const char* sql)
+    {
+        db::Query query;
+        query.setDatabaseName(QStringLiteral("Data_Base"));
+        query.setSql({QString::fromUtf8(sql)});
+        query.execSql();
     }
     void wording(int codigo, const QString& texto)
     {
@@ -292,6 +329,7 @@ protected:
     test::TempDir dir;
     std::unique_ptr<server::Session> host;
     std::unique_ptr<SessaoComFalha> sessao;
+    std::unique_ptr<test::odbc::Connection> odbc;
     db::Database database;
     ui::ScriptedUiServices dialogs;
     ui::ScopedServices scoped{dialogs};
@@ -301,7 +339,7 @@ protected:
     Usuario usuario;
 };
 
-TEST_F(ErrorWindow, LooksAsDesigned)
+TEST_P(ErrorWindow, LooksAsDesigned)
 {
     EXPECT_EQ(erro->objectName(), "F_Erro");
     EXPECT_EQ(erro->windowTitle(), "Mensagem");
@@ -320,7 +358,7 @@ TEST_F(ErrorWindow, LooksAsDesigned)
         EXPECT_NE(erro->findChild<QObject*>(name), nullptr) << name;
 }
 
-TEST_F(ErrorWindow, DatabaseErrorIsShownInTheServersWording)
+TEST_P(ErrorWindow, DatabaseErrorIsShownInTheServersWording)
 {
     wording(942, QStringLiteral("A tabela procurada não existe."));
     clicaComSql(QStringLiteral("select * from orbex.tabela_que_nao_existe"));
@@ -330,12 +368,13 @@ TEST_F(ErrorWindow, DatabaseErrorIsShownInTheServersWording)
         << usuario.erros[0].tecnica.toStdString();
     EXPECT_EQ(erro->sMensagemTecnica(), usuario.erros[0].tecnica);
     // The whole technical message went to the server, bound as text.
-    EXPECT_EQ(sessao->vezes(kSqlMensagemErro), 1);
+    if (registra())
+        EXPECT_EQ(vezes(kSqlMensagemErro), 1);
     EXPECT_TRUE(dialogs.shown().empty()) << "no other message box";
     EXPECT_FALSE(erro->isVisible());
 }
 
-TEST_F(ErrorWindow, TwoErrorsInARowLeaveOnlyTheSecondInTheMemoAndOnTheClipboard)
+TEST_P(ErrorWindow, TwoErrorsInARowLeaveOnlyTheSecondInTheMemoAndOnTheClipboard)
 {
     usuario.copiar = true;
     clicaComSql(QStringLiteral("select * from orbex.tabela_que_nao_existe"));
@@ -352,7 +391,7 @@ TEST_F(ErrorWindow, TwoErrorsInARowLeaveOnlyTheSecondInTheMemoAndOnTheClipboard)
     EXPECT_FALSE(usuario.erros[1].clipboard.contains("00942"));
 }
 
-TEST_F(ErrorWindow, CopyWithAnEmptyMemoKeepsTheEmptyLinesInPlace)
+TEST_P(ErrorWindow, CopyWithAnEmptyMemoKeepsTheEmptyLinesInPlace)
 {
     usuario.copiar = true;
     // A message the server words as nothing.
@@ -364,7 +403,7 @@ TEST_F(ErrorWindow, CopyWithAnEmptyMemoKeepsTheEmptyLinesInPlace)
                              "****** Mensagem Técnica ******\r\n   \r\n"));
 }
 
-TEST_F(ErrorWindow, EnterClosesTheWindow)
+TEST_P(ErrorWindow, EnterClosesTheWindow)
 {
     usuario.fecharComEnter = true;
     clicaComFalha([] { throw std::runtime_error("ORA-20002: Falha."); });
@@ -373,8 +412,10 @@ TEST_F(ErrorWindow, EnterClosesTheWindow)
     EXPECT_TRUE(usuario.listas.empty());
 }
 
-TEST_F(ErrorWindow, FailingWordingQueryShowsTheTechnicalMessageItself)
+TEST_P(ErrorWindow, FailingWordingQueryShowsTheTechnicalMessageItself)
 {
+    if (porOdbc())
+        GTEST_SKIP() << "needs the recording session of the embedded path";
     sessao->falhaQuandoContem = "pkg_erro";
     clicaComSql(QStringLiteral("select * from orbex.tabela_que_nao_existe"));
     ASSERT_EQ(usuario.erros.size(), 1u);
@@ -384,14 +425,16 @@ TEST_F(ErrorWindow, FailingWordingQueryShowsTheTechnicalMessageItself)
     EXPECT_TRUE(dialogs.shown().empty()) << "nothing escaped the handler";
 }
 
-TEST_F(ErrorWindow, SilentAbortShowsNothing)
+TEST_P(ErrorWindow, SilentAbortShowsNothing)
 {
+    if (porOdbc())
+        GTEST_SKIP() << "needs the recording session of the embedded path";
     clicaComFalha([] { ui::abortSilently(); });
     EXPECT_TRUE(usuario.ordem.isEmpty());
     EXPECT_TRUE(sessao->statements.empty());
 }
 
-TEST_F(ErrorWindow, MarkerInTheMiddleOpensTheListAndEmptiesTheTableAfterwards)
+TEST_P(ErrorWindow, MarkerInTheMiddleOpensTheListAndEmptiesTheTableAfterwards)
 {
     pendente(1, QStringLiteral("Conta contábil não cadastrada"), 11);
     pendente(1, QStringLiteral("Centro de custo inválido"), 12);
@@ -413,8 +456,10 @@ TEST_F(ErrorWindow, MarkerInTheMiddleOpensTheListAndEmptiesTheTableAfterwards)
     EXPECT_EQ(usuario.erros.size(), 1u) << "no error window for the accounting failure";
     EXPECT_EQ(erro->sMensagemTecnica(), antes);
 
-    EXPECT_EQ(sessao->vezes(kSqlGravaInconsistencia), 1);
-    EXPECT_EQ(sessao->vezes(kSqlZeraInconsistencia), 1);
+    if (registra())
+        EXPECT_EQ(vezes(kSqlGravaInconsistencia), 1);
+    if (registra())
+        EXPECT_EQ(vezes(kSqlZeraInconsistencia), 1);
     EXPECT_EQ(contagem("orbex_fis.inconsistencia_contabilizacao"), 0);
     // The other company's inconsistency waits for its own session.
     EXPECT_EQ(contagem("orbex_fis.inconsistencia_pendente"), 1);
@@ -422,29 +467,34 @@ TEST_F(ErrorWindow, MarkerInTheMiddleOpensTheListAndEmptiesTheTableAfterwards)
     EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia.isNull()) << "the window was released";
 }
 
-TEST_F(ErrorWindow, MarkerInLowerCaseIsAnOrdinaryError)
+TEST_P(ErrorWindow, MarkerInLowerCaseIsAnOrdinaryError)
 {
     pendente(1, QStringLiteral("Conta contábil não cadastrada"));
     falhaContabil(QStringLiteral("ORA-20100: Falha na integração ctb_online do lote 17"));
     EXPECT_EQ(usuario.ordem, QStringList{"F_Erro"});
     ASSERT_EQ(usuario.erros.size(), 1u);
     EXPECT_EQ(usuario.erros[0].memo, "Falha na integração ctb_online do lote 17");
-    EXPECT_EQ(sessao->vezes(kSqlGravaInconsistencia), 0);
+    if (registra())
+        EXPECT_EQ(vezes(kSqlGravaInconsistencia), 0);
     EXPECT_EQ(contagem("orbex_fis.inconsistencia_pendente"), 1);
 }
 
-TEST_F(ErrorWindow, AccountingFailureWithAnEmptyTableShowsNothingAndRunsBothBlocks)
+TEST_P(ErrorWindow, AccountingFailureWithAnEmptyTableShowsNothingAndRunsBothBlocks)
 {
     falhaContabil(QStringLiteral("CTB_ONLINE"));
     EXPECT_TRUE(usuario.ordem.isEmpty());
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_EQ(sessao->vezes(kSqlGravaInconsistencia), 1);
-    EXPECT_EQ(sessao->vezes(kSqlZeraInconsistencia), 1);
+    if (registra())
+        EXPECT_EQ(vezes(kSqlGravaInconsistencia), 1);
+    if (registra())
+        EXPECT_EQ(vezes(kSqlZeraInconsistencia), 1);
     EXPECT_EQ(erro->sMensagemTecnica(), "");
 }
 
-TEST_F(ErrorWindow, FailureWhileFillingTheListRunsTheCleanUpAndThenReachesTheErrorWindow)
+TEST_P(ErrorWindow, FailureWhileFillingTheListRunsTheCleanUpAndThenReachesTheErrorWindow)
 {
+    if (porOdbc())
+        GTEST_SKIP() << "needs the recording session of the embedded path";
     pendente(1, QStringLiteral("Conta contábil não cadastrada"));
     sessao->falhaQuandoContem = "inconsistencia_contabilizacao i";
     falhaContabil(QStringLiteral("Erro CTB_ONLINE"));
@@ -466,7 +516,7 @@ TEST_F(ErrorWindow, FailureWhileFillingTheListRunsTheCleanUpAndThenReachesTheErr
     EXPECT_TRUE(F_ProcessarContabilizacaoInconsistencia.isNull());
 }
 
-TEST_F(ErrorWindow, FailureInsideTheListReachesTheErrorWindowOverItAndTheCleanUpStillRuns)
+TEST_P(ErrorWindow, FailureInsideTheListReachesTheErrorWindowOverItAndTheCleanUpStillRuns)
 {
     pendente(1, QStringLiteral("Conta contábil não cadastrada"));
     dialogs.answerPrintWith([this](QPrinter& printer) {
@@ -481,11 +531,12 @@ TEST_F(ErrorWindow, FailureInsideTheListReachesTheErrorWindowOverItAndTheCleanUp
     EXPECT_EQ(usuario.ordem, (QStringList{"F_ProcessarContabilizacaoInconsistencia", "F_Erro"}));
     ASSERT_EQ(usuario.erros.size(), 1u);
     EXPECT_FALSE(usuario.erros[0].memo.isEmpty());
-    EXPECT_EQ(sessao->vezes(kSqlZeraInconsistencia), 1);
+    if (registra())
+        EXPECT_EQ(vezes(kSqlZeraInconsistencia), 1);
     EXPECT_EQ(contagem("orbex_fis.inconsistencia_pendente"), 0);
 }
 
-TEST_F(ErrorWindow, InconsistenciesWindowAsDesigned)
+TEST_P(ErrorWindow, InconsistenciesWindowAsDesigned)
 {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -493,7 +544,7 @@ TEST_F(ErrorWindow, InconsistenciesWindowAsDesigned)
     for (int i = 0; i < 1234; ++i)
         pendente(1, QStringLiteral("Inconsistência %1").arg(i), i);
     host->commit();
-    host->execute(kSqlGravaInconsistencia);
+    executaNaConexao(kSqlGravaInconsistencia);
 
     TF_ProcessarContabilizacaoInconsistencia window;
     QLocale::setDefault(before);
@@ -524,7 +575,7 @@ TEST_F(ErrorWindow, InconsistenciesWindowAsDesigned)
     EXPECT_EQ(window.sPeriodoContabil, hoje + " a " + hoje);
 }
 
-TEST_F(ErrorWindow, ReportPrintsTheWholeLongDescriptionWhileTheGridShowsTheFirst250)
+TEST_P(ErrorWindow, ReportPrintsTheWholeLongDescriptionWhileTheGridShowsTheFirst250)
 {
     QString descricao;
     for (int i = 1; descricao.size() <= 400; ++i)
@@ -578,5 +629,9 @@ TEST_F(ErrorWindow, ReportPrintsTheWholeLongDescriptionWhileTheGridShowsTheFirst
     EXPECT_GE(primeira, 0);
     EXPECT_GT(ultima, primeira + 2) << "several lines";
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ErrorWindow,
+                         ::testing::Values(test::odbc::Path::Embedded, test::odbc::Path::Odbc),
+                         [](const auto& info) { return test::odbc::pathName(info.param); });
 
 } // namespace

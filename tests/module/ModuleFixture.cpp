@@ -26,7 +26,7 @@ ModuleState parseState(const QString& text)
     return state;
 }
 
-ModuleFixture::ModuleFixture(double clockShiftHours)
+ModuleFixture::ModuleFixture(double clockShiftHours, odbc::Path path)
 {
     m_file = m_dir.path(QStringLiteral("orbex.db"));
     server::createDatabase(m_file.toStdString(), std::nullopt);
@@ -40,6 +40,15 @@ ModuleFixture::ModuleFixture(double clockShiftHours)
     m_session->execute("insert into orbex_pcp.linha_producao (id_linha_producao, "
                        "codigo_empresa, descricao, ativa, tipo_processo) "
                        "values (1, 1, 'Linha Teste', 1, 'D')");
+    if (path == odbc::Path::Odbc) {
+        if (clockShiftHours != 0)
+            ADD_FAILURE() << "the ODBC path has no clock shift";
+        // The data source is registered before the driver manager's first use in the process.
+        const std::string connection = odbc::connectionString(m_file.toStdString(), "TESTE");
+        m_odbc = std::make_unique<odbc::Connection>();
+        if (!SQL_SUCCEEDED(m_odbc->driverConnect(connection)))
+            ADD_FAILURE() << "ODBC: " << odbc::diag(SQL_HANDLE_DBC, m_odbc->dbc()).message;
+    }
     if (!m_module.load(QStringLiteral(ORBEX_MODULE_FILE)))
         ADD_FAILURE() << m_module.errorString().toStdString();
 }
@@ -47,6 +56,7 @@ ModuleFixture::ModuleFixture(double clockShiftHours)
 ModuleFixture::~ModuleFixture()
 {
     m_module.exitAndUnload();
+    m_odbc.reset();
 }
 
 std::unique_ptr<server::Session> ModuleFixture::openSession(double clockShiftHours)
@@ -57,9 +67,37 @@ std::unique_ptr<server::Session> ModuleFixture::openSession(double clockShiftHou
     return server::Session::open(m_file.toStdString(), options);
 }
 
+void* ModuleFixture::handle()
+{
+    if (m_odbc)
+        return m_odbc->dbc();
+    return m_session.get();
+}
+
 void ModuleFixture::insertRow(const QString& name, const std::optional<QString>& value,
                               double position)
 {
+    if (m_odbc) {
+        odbc::Statement statement(m_odbc->dbc());
+        std::string sql = host::kSqlInsereLinhaSessao;
+        SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+        QByteArray nameText = name.toUtf8();
+        QByteArray valueText = value ? value->toUtf8() : QByteArray();
+        SQLLEN nameLength = nameText.size();
+        SQLLEN valueLength = value ? SQLLEN(valueText.size()) : SQLLEN(SQL_NULL_DATA);
+        SQLLEN positionLength = 0;
+        SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 80, 0,
+                         nameText.data(), nameText.size(), &nameLength);
+        SQLBindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 80, 0,
+                         valueText.data(), valueText.size(), &valueLength);
+        SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &position,
+                         0, &positionLength);
+        const SQLRETURN rc = SQLExecute(statement);
+        if (!SQL_SUCCEEDED(rc))
+            ADD_FAILURE() << "ODBC insert: " << odbc::diag(SQL_HANDLE_STMT, statement).message;
+        return;
+    }
+
     auto statement = m_session->prepare(host::kSqlInsereLinhaSessao);
     statement->bindText(0, name.toStdString());
     if (value)
@@ -73,6 +111,14 @@ void ModuleFixture::insertRow(const QString& name, const std::optional<QString>&
 QStringList ModuleFixture::sessionRowNames()
 {
     QStringList names;
+    if (m_odbc) {
+        odbc::Statement statement(m_odbc->dbc());
+        if (!SQL_SUCCEEDED(statement.exec("select name from orbex.orbex_session order by name")))
+            ADD_FAILURE() << "ODBC select: " << odbc::diag(SQL_HANDLE_STMT, statement).message;
+        for (const auto& row : statement.rows())
+            names.append(QString::fromStdString(row.at(0).value_or(std::string())));
+        return names;
+    }
     auto statement = m_session->prepare("select name from orbex.orbex_session order by name");
     statement->execute();
     while (statement->next())

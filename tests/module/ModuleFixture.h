@@ -10,6 +10,7 @@
 
 #include "host/ModuleLoader.h"
 #include "server/Session.h"
+#include "tests/odbcdriver/OdbcSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace orbex::test {
@@ -25,13 +26,20 @@ ModuleState parseState(const QString& text);
 
 // An empty Orbex database in a scratch folder with one session on it, and the module
 // loaded as the host loads it.
+//
+// `path` chooses the host's session handed to DBSync (handle()): the embedded server's
+// session itself, or an ODBC connection through unixODBC to the driver of the embedded
+// server on the same file. The session rows (a table of the session) are written and read
+// in that host session; session() stays the test's server session on the file.
 class ModuleFixture
 {
 public:
-    explicit ModuleFixture(double clockShiftHours = 0);
+    explicit ModuleFixture(double clockShiftHours = 0, odbc::Path path = odbc::Path::Embedded);
     ~ModuleFixture();
 
     server::Session& session() { return *m_session; }
+    // What DBSync receives: the server session or the ODBC connection handle.
+    void* handle();
     host::ModuleLoader& module() { return m_module; }
     ModuleState state() const { return parseState(m_module.state()); }
 
@@ -46,6 +54,7 @@ private:
     TempDir m_dir;
     QString m_file;
     std::unique_ptr<server::Session> m_session;
+    std::unique_ptr<odbc::Connection> m_odbc;
     host::ModuleLoader m_module;
 };
 

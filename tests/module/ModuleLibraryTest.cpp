@@ -1,8 +1,9 @@
 // The module loaded as the host loads it (dlopen), driven through its exports; the test
-// writes the session rows through its own session on the embedded server.
+// writes the session rows through the host's session handed to DBSync (see ModuleFixture).
 
 #include <cstddef>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "tests/module/ModuleFixture.h"
 
 using namespace orbex::test;
+using namespace orbex::test::odbc;
 
 // The SQLite ODBC driver keeps a few blocks of every connection until the process ends; they
 // are the driver's. (Read by sanitizer builds only.)
@@ -49,28 +51,12 @@ const QString kNotASession = QStringLiteral(
     "ODBC aberta.");
 
 // The driver manager reads where its configuration is once, at its first use in the process
-// (already a DBSync with a handle it does not know asks it): set it up before any test runs.
-struct OdbcConfiguration
-{
-    QTemporaryDir dir;
-    OdbcConfiguration()
-    {
-        QFile inst(dir.filePath("odbcinst.ini"));
-        inst.open(QIODevice::WriteOnly);
-        inst.write("[SQLite3 Orbex]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
-                   "DontDLClose=1\n");
-        inst.close();
-        qputenv("ODBCSYSINI", dir.path().toUtf8());
-        qputenv("ODBCINSTINI", "odbcinst.ini");
-        qputenv("ODBCINI", dir.filePath("odbc.ini").toUtf8());
-    }
-};
-OdbcConfiguration& odbcConfiguration()
-{
-    static OdbcConfiguration configuration;
-    return configuration;
-}
-const bool odbcConfigured = (odbcConfiguration(), true);
+// (already a DBSync with a handle it does not know asks it): set it up before any test runs,
+// with the driver of the embedded server (the fixture's ODBC path) and SQLite's.
+const bool odbcConfigured =
+    (processDsn("[SQLite3 Orbex]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
+                "DontDLClose=1\n"),
+     true);
 
 // A host's ODBC login: the SQLite ODBC driver on a scratch file.
 class OdbcLogin
@@ -152,12 +138,16 @@ TEST(ModuleLifecycle, LibExitFreesInCreationOrderAndASecondLibExitFreesNothing)
     EXPECT_EQ(f.state().value("r210Windows"), "");
 }
 
-TEST(SessionHandover, RowsBecomeTheParameterListInNValueOrder)
+// The handover, the windows and the error window on both paths of the host's session.
+class OnEachPath : public ::testing::TestWithParam<Path>
+{ };
+
+TEST_P(OnEachPath, RowsBecomeTheParameterListInNValueOrder)
 {
-    ModuleFixture f;
+    ModuleFixture f(0, GetParam());
     f.insertRow("*BDE*SERVER NAME", "orbex_prod", 2);
     f.insertRow("*BDE*LANGUAGE", "3", 1);
-    f.module().dbSync(&f.session());
+    f.module().dbSync(f.handle());
 
     const ModuleState s = f.state();
     EXPECT_EQ(s.params, (QStringList{"LANGUAGE=3", "SERVER NAME=orbex_prod"}));
@@ -179,16 +169,17 @@ struct RowCase
     int language;
 };
 
-class SessionRows : public ::testing::TestWithParam<RowCase>
+// Each case on both paths of the host's session.
+class SessionRows : public ::testing::TestWithParam<std::tuple<RowCase, Path>>
 { };
 
 TEST_P(SessionRows, GiveTheseParametersAndLanguage)
 {
-    const RowCase& c = GetParam();
-    ModuleFixture f;
+    const RowCase& c = std::get<0>(GetParam());
+    ModuleFixture f(0, std::get<1>(GetParam()));
     for (const auto& [name, value, position] : c.rows)
         f.insertRow(name, value, position);
-    f.module().dbSync(&f.session());
+    f.module().dbSync(f.handle());
     const ModuleState s = f.state();
     EXPECT_EQ(s.params, c.params);
     EXPECT_EQ(s.value("language").toInt(), c.language);
@@ -196,39 +187,43 @@ TEST_P(SessionRows, GiveTheseParametersAndLanguage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionRows,
-    ::testing::Values(
-        RowCase{"PrefixInsideTheName", {{"*BDE*A*BDE*B", "x", 1}}, {"AB=x"}, 1},
-        RowCase{"NullValueIsEmptyText", {{"*BDE*PASSWORD", std::nullopt, 1}}, {"PASSWORD="}, 1},
-        RowCase{"Spanish", {{"*BDE*LANGUAGE", "2", 1}}, {"LANGUAGE=2"}, 2},
-        RowCase{"LanguageNotANumber", {{"*BDE*LANGUAGE", "ingles", 1}}, {"LANGUAGE=ingles"}, 1},
-        RowCase{"LanguageWithDecimals", {{"*BDE*LANGUAGE", "2.5", 1}}, {"LANGUAGE=2.5"}, 1},
-        RowCase{"NoLanguageRow", {{"*BDE*USER NAME", "ana", 1}}, {"USER NAME=ana"}, 1},
-        RowCase{"DuplicateNamesKept",
-                {{"*BDE*LANGUAGE", "3", 1}, {"*BDE*LANGUAGE", "2", 2}},
-                {"LANGUAGE=3", "LANGUAGE=2"},
-                3},
-        RowCase{"PrefixIsCaseSensitive", {{"*bde*X", "1", 1}, {"*BDE*Y", "2", 2}}, {"Y=2"}, 1},
-        RowCase{"NoRows", {}, {}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            RowCase{"PrefixInsideTheName", {{"*BDE*A*BDE*B", "x", 1}}, {"AB=x"}, 1},
+            RowCase{"NullValueIsEmptyText", {{"*BDE*PASSWORD", std::nullopt, 1}}, {"PASSWORD="}, 1},
+            RowCase{"Spanish", {{"*BDE*LANGUAGE", "2", 1}}, {"LANGUAGE=2"}, 2},
+            RowCase{"LanguageNotANumber", {{"*BDE*LANGUAGE", "ingles", 1}}, {"LANGUAGE=ingles"}, 1},
+            RowCase{"LanguageWithDecimals", {{"*BDE*LANGUAGE", "2.5", 1}}, {"LANGUAGE=2.5"}, 1},
+            RowCase{"NoLanguageRow", {{"*BDE*USER NAME", "ana", 1}}, {"USER NAME=ana"}, 1},
+            RowCase{"DuplicateNamesKept",
+                    {{"*BDE*LANGUAGE", "3", 1}, {"*BDE*LANGUAGE", "2", 2}},
+                    {"LANGUAGE=3", "LANGUAGE=2"},
+                    3},
+            RowCase{"PrefixIsCaseSensitive", {{"*bde*X", "1", 1}, {"*BDE*Y", "2", 2}}, {"Y=2"}, 1},
+            RowCase{"NoRows", {}, {}, 1}),
+        ::testing::Values(Path::Embedded, Path::Odbc)),
+    [](const auto& info) {
+    return std::string(std::get<0>(info.param).name) + pathName(std::get<1>(info.param));
+    });
 
-TEST(SessionHandover, ReadRowsAreDeletedAndOtherRowsUntouched)
+TEST_P(OnEachPath, ReadRowsAreDeletedAndOtherRowsUntouched)
 {
-    ModuleFixture f;
+    ModuleFixture f(0, GetParam());
     f.insertRow("*BDE*LANGUAGE", "2", 1);
     f.insertRow("*BDE*SERVER NAME", "x", 2);
     f.insertRow("OUTRO", "a", 3);
     f.insertRow("X*BDE*", "b", 4);
-    f.module().dbSync(&f.session());
+    f.module().dbSync(f.handle());
     EXPECT_EQ(f.sessionRowNames(), (QStringList{"OUTRO", "X*BDE*"}));
 }
 
-TEST(SessionHandover, ASecondDBSyncWithoutRowsEmptiesTheListAndResetsTheLanguage)
+TEST_P(OnEachPath, ASecondDBSyncWithoutRowsEmptiesTheListAndResetsTheLanguage)
 {
-    ModuleFixture f;
+    ModuleFixture f(0, GetParam());
     f.insertRow("*BDE*LANGUAGE", "3", 1);
-    f.module().dbSync(&f.session());
+    f.module().dbSync(f.handle());
     ASSERT_EQ(f.state().value("language"), "3");
-    f.module().dbSync(&f.session());
+    f.module().dbSync(f.handle());
     const ModuleState s = f.state();
     EXPECT_TRUE(s.params.isEmpty());
     EXPECT_EQ(s.value("language"), "1");
@@ -365,10 +360,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"ModelessADayBehind", -24, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OpenR210, TwoModelessCallsLeaveTwoWindowsAndTheReferenceOnTheSecond)
+TEST_P(OnEachPath, TwoModelessR210CallsLeaveTwoWindowsAndTheReferenceOnTheSecond)
 {
-    ModuleFixture f;
-    f.module().dbSync(&f.session());
+    ModuleFixture f(0, GetParam());
+    f.module().dbSync(f.handle());
     f.module().openR210(false);
     f.module().openR210(false);
     const ModuleState s = f.state();
@@ -389,10 +384,10 @@ TEST(OpenR210, AFailingClockQueryEscapesToTheHostAndNoWindowShows)
     EXPECT_EQ(s.value("r210Windows"), "");
 }
 
-TEST(ErrorWindowInTheModule, IsTheHiddenBorderlessWindowThatDBSyncInstalls)
+TEST_P(OnEachPath, TheErrorWindowIsTheHiddenBorderlessWindowThatDBSyncInstalls)
 {
-    ModuleFixture f;
-    f.module().dbSync(&f.session());
+    ModuleFixture f(0, GetParam());
+    f.module().dbSync(f.handle());
     QWidget* erro = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == u"F_Erro")
@@ -405,3 +400,6 @@ TEST(ErrorWindowInTheModule, IsTheHiddenBorderlessWindowThatDBSyncInstalls)
     EXPECT_FALSE(erro->isVisible());
     EXPECT_EQ(f.state().value("errorHandler"), "1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, OnEachPath, ::testing::Values(Path::Embedded, Path::Odbc),
+                         [](const auto& info) { return pathName(info.param); });

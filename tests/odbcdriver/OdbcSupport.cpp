@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include <QString>
+#include <QTemporaryDir>
 
 namespace orbex::test::odbc {
 
@@ -27,6 +28,38 @@ void registerDsn(const std::string& dir, const std::string& dsn, const std::stri
     }
     ::setenv("ODBCSYSINI", dir.c_str(), 1);
     ::setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
+}
+
+std::string pathName(Path path)
+{
+    return path == Path::Odbc ? "Odbc" : "Embedded";
+}
+
+std::string processDsn(const std::string& moreDrivers)
+{
+    static const std::string dsn = [&moreDrivers] {
+        static QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        {
+            std::ofstream inst(folder + "/odbcinst.ini");
+            inst << "[Orbex]\nDescription=Orbex embedded server\nDriver=" << driverPath() << "\n"
+                 << moreDrivers;
+        }
+        {
+            std::ofstream ini(folder + "/odbc.ini");
+            ini << "[ORBEXTESTE]\nDriver=Orbex\n";
+        }
+        ::setenv("ODBCSYSINI", folder.c_str(), 1);
+        ::setenv("ODBCINSTINI", "odbcinst.ini", 1);
+        ::setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
+        return std::string("ORBEXTESTE");
+    }();
+    return dsn;
+}
+
+std::string connectionString(const std::string& file, const std::string& user)
+{
+    return "DSN=" + processDsn() + ";DATABASE=" + file + ";UID=" + user + ";";
 }
 
 std::u16string utf16(const std::string& text)

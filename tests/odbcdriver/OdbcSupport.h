@@ -17,6 +17,19 @@ std::string driverPath();
 // test's folder changes.
 void registerDsn(const std::string& dir, const std::string& dsn, const std::string& database);
 
+// The module's acceptance tests run once on each connection path: the data module on the
+// embedded server's session, or on an ODBC connection through unixODBC to this driver.
+enum class Path { Embedded, Odbc };
+std::string pathName(Path path); // "Embedded", "Odbc": the instantiation names
+
+// The data source every test program uses for the ODBC path, registered once per process
+// (unixODBC reads where its configuration is only once) in a folder of the process's own.
+// `moreDrivers` adds sections to odbcinst.ini for a program that also needs other drivers;
+// only the first call's text counts. A connection names its file with DATABASE=.
+std::string processDsn(const std::string& moreDrivers = {});
+// "DSN=...;DATABASE=<file>;UID=<user>" on the process's data source.
+std::string connectionString(const std::string& file, const std::string& user);
+
 struct Diag
 {
     std::string state;

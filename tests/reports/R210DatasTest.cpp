@@ -41,12 +41,13 @@ const char* nome(Entrada e)
     return "";
 }
 
-class R210Datas : public ::testing::Test
+// Every test runs on both connection paths of the data module (see R210Fixture).
+class R210Datas : public ::testing::TestWithParam<test::odbc::Path>
 {
 protected:
     void SetUp() override
     {
-        fixture = std::make_unique<test::R210Fixture>();
+        fixture = std::make_unique<test::R210Fixture>(1, 0, "TESTE", GetParam());
         ui::setErrorHandler(
             [this](QObject*, const std::exception& e) { erros << ui::errorMessage(e); });
         w = std::make_unique<TF_RControleAmostra>();
@@ -136,7 +137,7 @@ const Digitacao kDigitacoes[] = {
     {"Incomplete", "0111", "", "15/12/2026", "Data incompleta: 01/11/____."},
 };
 
-TEST_F(R210Datas, HoweverTheBoxIsEnteredTypingFillsTheDateFromItsFirstDigit)
+TEST_P(R210Datas, HoweverTheBoxIsEnteredTypingFillsTheDateFromItsFirstDigit)
 {
     for (controls::TDateEdit* d : {inicial(), final()}) {
         for (Entrada e : {Entrada::Tab, Entrada::ShiftTab, Entrada::CliqueNoDia,
@@ -180,7 +181,7 @@ TEST_F(R210Datas, HoweverTheBoxIsEnteredTypingFillsTheDateFromItsFirstDigit)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
-TEST_F(R210Datas, TheFiltersReadTheTypedDates)
+TEST_P(R210Datas, TheFiltersReadTheTypedDates)
 {
     entra(inicial(), Entrada::CliqueNoAno);
     QTest::keyClicks(inicial(), "01/03/2024");
@@ -192,7 +193,7 @@ TEST_F(R210Datas, TheFiltersReadTheTypedDates)
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
-TEST_F(R210Datas, VisualizaAfterABadDateSaysSoAndPrintsNothing)
+TEST_P(R210Datas, VisualizaAfterABadDateSaysSoAndPrintsNothing)
 {
     for (const char* typed : {"16120000", "31022026", "0111"}) {
         SCOPED_TRACE(typed);
@@ -218,5 +219,9 @@ TEST_F(R210Datas, VisualizaAfterABadDateSaysSoAndPrintsNothing)
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, R210Datas,
+                         ::testing::Values(test::odbc::Path::Embedded, test::odbc::Path::Odbc),
+                         [](const auto& info) { return test::odbc::pathName(info.param); });
 
 } // namespace

@@ -144,9 +144,13 @@ QStringList codigos(const QString& sql)
     return out;
 }
 
-TEST(R210Filtros, LookUpStatementsListWhatTheUserMayChoose)
+// The look-ups' statements on both connection paths of the data module.
+class R210FiltrosLookUps : public ::testing::TestWithParam<test::odbc::Path>
+{ };
+
+TEST_P(R210FiltrosLookUps, ListWhatTheUserMayChoose)
 {
-    test::R210Fixture fixture;
+    test::R210Fixture fixture(1, 0, "TESTE", GetParam());
     FiltrosR210 f = linhaUm();
     // PCP tables of line 1 within the dates, latest first; 12 is line 2's, 13 too late.
     EXPECT_EQ(codigos(pesquisaOrdemProducao(f)), QStringList({"11", "10"}));
@@ -170,5 +174,9 @@ TEST(R210Filtros, LookUpStatementsListWhatTheUserMayChoose)
     EXPECT_EQ(nomes, QStringList({"Ciclo", "Desossa A", "Desossa B"}));
     EXPECT_EQ(linhas.fieldCount(), 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, R210FiltrosLookUps,
+                         ::testing::Values(test::odbc::Path::Embedded, test::odbc::Path::Odbc),
+                         [](const auto& info) { return test::odbc::pathName(info.param); });
 
 } // namespace

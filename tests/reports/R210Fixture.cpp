@@ -57,7 +57,9 @@ void buildR210Fixture(const std::string& file)
     sqlite3_close(db);
 }
 
-R210Fixture::R210Fixture(double company, double clockShiftHours, const std::string& user)
+R210Fixture::R210Fixture(double company, double clockShiftHours, const std::string& user,
+                         odbc::Path path)
+    : m_path(path)
 {
     m_file = m_dir.path("r210.db");
     buildR210Fixture(m_file.toStdString());
@@ -73,12 +75,34 @@ R210Fixture::R210Fixture(double company, double clockShiftHours, const std::stri
                   company);
     m_session->execute(setCompany);
     m_dataModule = std::make_unique<TDataModule_Library>(ModuleSettings{});
-    m_dataModule->Database1->setHandle(m_session.get());
+    if (path == odbc::Path::Embedded) {
+        m_dataModule->Database1->setHandle(m_session.get());
+        return;
+    }
+    if (clockShiftHours != 0)
+        ADD_FAILURE() << "the ODBC path has no clock shift";
+    // The data source is registered before the driver manager's first use in the process.
+    const std::string connection = odbc::connectionString(m_file.toStdString(), user);
+    m_odbc = std::make_unique<odbc::Connection>();
+    if (!SQL_SUCCEEDED(m_odbc->driverConnect(connection))) {
+        ADD_FAILURE() << "ODBC: " << odbc::diag(SQL_HANDLE_DBC, m_odbc->dbc()).message;
+        return;
+    }
+    for (const std::string& sql :
+         {std::string("SET ROLE ORBEX_USER IDENTIFIED BY \"") + kFixtureRolePassword + "\"",
+          std::string(kSqlSetNlsParameters), std::string(setCompany)}) {
+        odbc::Statement statement(m_odbc->dbc());
+        const SQLRETURN rc = statement.exec(sql);
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+            ADD_FAILURE() << sql << ": " << odbc::diag(SQL_HANDLE_STMT, statement).message;
+    }
+    m_dataModule->Database1->setHandle(m_odbc->dbc());
 }
 
 R210Fixture::~R210Fixture()
 {
     m_dataModule.reset();
+    m_odbc.reset();
     m_session.reset();
 }
 

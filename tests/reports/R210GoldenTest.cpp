@@ -48,9 +48,10 @@ double worstCell(const QImage& a, const QImage& b, QPoint* where)
 }
 
 // Page 1 of the report of line 1 over the fixture's days at 100 dpi, in grey.
-QImage paginaUm(const std::function<void(report::Report&)>& muda = {})
+QImage paginaUm(const std::function<void(report::Report&)>& muda = {},
+                test::odbc::Path path = test::odbc::Path::Embedded)
 {
-    test::R210Fixture fixture;
+    test::R210Fixture fixture(1, 0, "TESTE", path);
     test::TempDir dir;
     TF_RControleAmostra w;
     w.FormShow();
@@ -69,11 +70,16 @@ QImage paginaUm(const std::function<void(report::Report&)>& muda = {})
 
 constexpr double kTolerance = 12.0;
 
-TEST(R210Golden, PageOneLooksLikeTheStoredImage)
+// The page is the same whichever way the data module reaches the server.
+class R210GoldenPage : public ::testing::TestWithParam<test::odbc::Path>
+{ };
+
+TEST_P(R210GoldenPage, PageOneLooksLikeTheStoredImage)
 {
-    const QImage page = paginaUm();
+    const QImage page = paginaUm({}, GetParam());
     ASSERT_FALSE(page.isNull());
-    if (qEnvironmentVariableIntValue("ORBEX_UPDATE_GOLDEN") == 1) {
+    if (qEnvironmentVariableIntValue("ORBEX_UPDATE_GOLDEN") == 1
+        && GetParam() == test::odbc::Path::Embedded) {
         ASSERT_TRUE(page.save(goldenPath()));
         return;
     }
@@ -83,6 +89,10 @@ TEST(R210Golden, PageOneLooksLikeTheStoredImage)
     EXPECT_LE(worstCell(page, stored, &where), kTolerance)
         << "at " << where.x() << "," << where.y();
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, R210GoldenPage,
+                         ::testing::Values(test::odbc::Path::Embedded, test::odbc::Path::Odbc),
+                         [](const auto& info) { return test::odbc::pathName(info.param); });
 
 TEST(R210Golden, TheComparisonCatchesAMovedOrMissingItem)
 {

@@ -27,12 +27,13 @@ using namespace orbex;
 
 namespace {
 
-class R210LookUpDialog : public ::testing::Test
+// Every test runs on both connection paths of the data module (see R210Fixture).
+class R210LookUpDialog : public ::testing::TestWithParam<test::odbc::Path>
 {
 protected:
     void SetUp() override
     {
-        fixture = std::make_unique<test::R210Fixture>();
+        fixture = std::make_unique<test::R210Fixture>(1, 0, "TESTE", GetParam());
         ui::setErrorHandler(
             [this](QObject*, const std::exception& e) { erros << ui::errorMessage(e); });
         dialogo = std::make_unique<TF_PesquisaGlobal5>();
@@ -131,7 +132,7 @@ struct Escolha
     const char* description;
 };
 
-TEST_F(R210LookUpDialog, F3TypeAWordAndEnterFillTheFieldAndItsDescription)
+TEST_P(R210LookUpDialog, F3TypeAWordAndEnterFillTheFieldAndItsDescription)
 {
     const Escolha casos[] = {
         // Two orders of the line within the days: the older one is picked in the list.
@@ -159,7 +160,7 @@ TEST_F(R210LookUpDialog, F3TypeAWordAndEnterFillTheFieldAndItsDescription)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
-TEST_F(R210LookUpDialog, EscClosesTheDialogAndChangesNothing)
+TEST_P(R210LookUpDialog, EscClosesTheDialogAndChangesNothing)
 {
     // Filters already chosen by typing.
     for (const auto& [field, value] :
@@ -193,5 +194,9 @@ TEST_F(R210LookUpDialog, EscClosesTheDialogAndChangesNothing)
     EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join('\n').toStdString();
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, R210LookUpDialog,
+                         ::testing::Values(test::odbc::Path::Embedded, test::odbc::Path::Odbc),
+                         [](const auto& info) { return test::odbc::pathName(info.param); });
 
 } // namespace

@@ -42,14 +42,15 @@ struct Consulta
     QString orderField;
 };
 
-class R210Window : public ::testing::Test
+// Every test runs on both connection paths of the data module (see R210Fixture).
+class R210Window : public ::testing::TestWithParam<test::odbc::Path>
 {
 protected:
     void abre(double company = 1, double clockShiftHours = 0, const std::string& user = "TESTE")
     {
         w.reset();
         fixture.reset(); // one data module at a time holds the alias "Data_Base"
-        fixture = std::make_unique<test::R210Fixture>(company, clockShiftHours, user);
+        fixture = std::make_unique<test::R210Fixture>(company, clockShiftHours, user, GetParam());
         ui::setErrorHandler(
             [this](QObject*, const std::exception& e) { erros << ui::errorMessage(e); });
         w = std::make_unique<TF_RControleAmostra>();
@@ -117,7 +118,7 @@ protected:
     QStringList erros;
 };
 
-TEST_F(R210Window, CaptionSizeControlsAndInitialContents)
+TEST_P(R210Window, CaptionSizeControlsAndInitialContents)
 {
     abre();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("R210 - Controle de Amostras Produção"));
@@ -158,7 +159,7 @@ struct LinhaCase
     const char* chosen;
 };
 
-TEST_F(R210Window, CurrentCompanysLinesComeFirstAndItsFirstIsChosen)
+TEST_P(R210Window, CurrentCompanysLinesComeFirstAndItsFirstIsChosen)
 {
     const LinhaCase cases[] = {
         {"company 1", 1, {"Ciclo", "Desossa A", "Desossa B"}, "Ciclo"},
@@ -182,9 +183,11 @@ TEST_F(R210Window, CurrentCompanysLinesComeFirstAndItsFirstIsChosen)
     }
 }
 
-TEST_F(R210Window, BothDatesComeFromTheServersClock)
+TEST_P(R210Window, BothDatesComeFromTheServersClock)
 {
     // The server 30 hours behind the local clock: its date, not the local one.
+    if (GetParam() == test::odbc::Path::Odbc)
+        GTEST_SKIP() << "the ODBC driver's sessions run on the machine's clock";
     abre(1, -30);
     const QDate servidor = datetime::toDate(DataHoraServidor());
     ASSERT_NE(servidor, QDate::currentDate());
@@ -192,7 +195,7 @@ TEST_F(R210Window, BothDatesComeFromTheServersClock)
     EXPECT_EQ(child<QDateEdit>("edtDataFinal")->date(), servidor);
 }
 
-TEST_F(R210Window, ZeroAndBlankFieldsMeanAllWithoutAMessage)
+TEST_P(R210Window, ZeroAndBlankFieldsMeanAllWithoutAMessage)
 {
     abre();
     digitaESai(op(), QStringLiteral("0"));
@@ -214,7 +217,7 @@ struct OrdemCase
     const char* label; // nullptr: not found
 };
 
-TEST_F(R210Window, ProductionOrderMustBelongToTheLineAndTheDates)
+TEST_P(R210Window, ProductionOrderMustBelongToTheLineAndTheDates)
 {
     abre();
     escolheLinha(QStringLiteral("Desossa A"));
@@ -248,7 +251,7 @@ TEST_F(R210Window, ProductionOrderMustBelongToTheLineAndTheDates)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
-TEST_F(R210Window, SalesOrderMustBeOnTheChosenProductionOrder)
+TEST_P(R210Window, SalesOrderMustBeOnTheChosenProductionOrder)
 {
     abre();
     escolheLinha(QStringLiteral("Desossa A"));
@@ -270,7 +273,7 @@ TEST_F(R210Window, SalesOrderMustBeOnTheChosenProductionOrder)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
-TEST_F(R210Window, ProductIsValidatedByItsTrimmedCodeAndMustBePreWeighed)
+TEST_P(R210Window, ProductIsValidatedByItsTrimmedCodeAndMustBePreWeighed)
 {
     abre();
     const OrdemCase cases[] = {
@@ -297,7 +300,7 @@ TEST_F(R210Window, ProductIsValidatedByItsTrimmedCodeAndMustBePreWeighed)
     }
 }
 
-TEST_F(R210Window, F3WithAnyModifierOpensTheLookUpWithItsArguments)
+TEST_P(R210Window, F3WithAnyModifierOpensTheLookUpWithItsArguments)
 {
     abre();
     escolheLinha(QStringLiteral("Desossa A"));
@@ -328,7 +331,7 @@ TEST_F(R210Window, F3WithAnyModifierOpensTheLookUpWithItsArguments)
     EXPECT_EQ(consultas[0].sql, reports::pesquisaProduto());
 }
 
-TEST_F(R210Window, ALookUpFillsTheFieldAndValidatesIt)
+TEST_P(R210Window, ALookUpFillsTheFieldAndValidatesIt)
 {
     abre();
     escolheLinha(QStringLiteral("Desossa A"));
@@ -357,7 +360,7 @@ TEST_F(R210Window, ALookUpFillsTheFieldAndValidatesIt)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
-TEST_F(R210Window, ACancelledLookUpChangesNothing)
+TEST_P(R210Window, ACancelledLookUpChangesNothing)
 {
     abre();
     escolheLinha(QStringLiteral("Desossa A"));
@@ -375,7 +378,7 @@ TEST_F(R210Window, ACancelledLookUpChangesNothing)
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
-TEST_F(R210Window, ARestoredWindowKeepsItsFilters)
+TEST_P(R210Window, ARestoredWindowKeepsItsFilters)
 {
     abre();
     escolheLinha(QStringLiteral("Desossa A"));
@@ -396,7 +399,7 @@ TEST_F(R210Window, ARestoredWindowKeepsItsFilters)
     EXPECT_EQ(texto("txtProduto"), QStringLiteral("Picanha"));
 }
 
-TEST_F(R210Window, NoLineAtAllIsSaidAndTheLookUpsWait)
+TEST_P(R210Window, NoLineAtAllIsSaidAndTheLookUpsWait)
 {
     // A user who may see no company: the list comes back empty.
     abre(1, 0, "NINGUEM");
@@ -415,7 +418,7 @@ TEST_F(R210Window, NoLineAtAllIsSaidAndTheLookUpsWait)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
-TEST_F(R210Window, VisualizaPreviewsInANewWindowAndClosesTheQuery)
+TEST_P(R210Window, VisualizaPreviewsInANewWindowAndClosesTheQuery)
 {
     abre();
     escolheLinha(QStringLiteral("Desossa A"));
@@ -438,7 +441,7 @@ TEST_F(R210Window, VisualizaPreviewsInANewWindowAndClosesTheQuery)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
-TEST_F(R210Window, ImprimeGoesThroughThePrintDialogAndKeepsTheQueryOpen)
+TEST_P(R210Window, ImprimeGoesThroughThePrintDialogAndKeepsTheQueryOpen)
 {
     abre();
     escolheLinha(QStringLiteral("Desossa A"));
@@ -462,7 +465,7 @@ TEST_F(R210Window, ImprimeGoesThroughThePrintDialogAndKeepsTheQueryOpen)
 
 namespace {
 
-TEST_F(R210Window, ExportarRunsTheQueryAndOpensTheExportDialog)
+TEST_P(R210Window, ExportarRunsTheQueryAndOpensTheExportDialog)
 {
     abre();
     escolheLinha(QStringLiteral("Desossa A"));
@@ -491,5 +494,9 @@ TEST_F(R210Window, ExportarRunsTheQueryAndOpensTheExportDialog)
     EXPECT_FALSE(w->Q_Relatorio()->isActive());
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, R210Window,
+                         ::testing::Values(test::odbc::Path::Embedded, test::odbc::Path::Odbc),
+                         [](const auto& info) { return test::odbc::pathName(info.param); });
 
 } // namespace
