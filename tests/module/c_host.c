@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     const char* modulePath = argc > 1 ? argv[1] : ORBEX_MODULE_FILE;
     char dir[] = "/tmp/orbex_c_host_XXXXXX";
     char file[64];
-    char request[160];
+    char request[512];
     unsigned char garbage[256];
     void* library;
     void* session;
@@ -121,7 +121,8 @@ int main(int argc, char** argv)
     expectFailure(openR210(0, 0), "foi fechada", "Ex_F_RControleAmostra after the session closed");
     expectFailure(openR210(0, 1), "foi fechada",
                   "modal Ex_F_RControleAmostra after the session closed");
-    snprintf(request, sizeof request, "line=1\nfrom=01/01/2024\nto=02/01/2024\npdf=%s/r.pdf\n",
+    snprintf(request, sizeof request,
+             "{\"line\":\"1\",\"from\":\"01/01/2024\",\"to\":\"02/01/2024\",\"pdf\":\"%s/r.pdf\"}",
              dir);
     text = runR210(request);
     printf("OrbexRunR210 after the session closed: %s\n", text);
@@ -131,9 +132,10 @@ int main(int argc, char** argv)
            "OrbexRunR210 message in OrbexLastError");
 
     /* A refused request to the run without a screen. */
-    text = runR210("no-such-key=1\n");
+    text = runR210("{\"no-such-key\":\"1\"}");
     printf("OrbexRunR210(bad request): %s\n", text);
-    EXPECT(text != NULL && text[0] != '\0' && strcmp(text, lastError()) == 0,
+    EXPECT(text != NULL && strstr(text, "chave desconhecida") != NULL &&
+               strcmp(text, lastError()) == 0,
            "OrbexRunR210(bad request)");
 
     /* A new session is taken again. */
