@@ -1,11 +1,15 @@
 #include "forms/ToolIcons.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include <QCoreApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPolygonF>
+#include <QThread>
 
 namespace orbex::forms {
 
@@ -211,7 +215,10 @@ void draw(QPainter& p, ToolPicture picture)
     }
 }
 
-// Paints one picture, drawn on a 32 x 32 grid, scaled to the requested square.
+// Paints one picture, drawn on a 32 x 32 grid, scaled to the requested square. A picture
+// is drawn once per size, state and device pixel ratio and kept in the application's
+// pixmap cache: buttons repaint on every hover and every window of the module shows the
+// same pictures, so they are copied rather than drawn again.
 class DrawnIconEngine : public QIconEngine
 {
 public:
@@ -220,6 +227,44 @@ public:
     QIconEngine* clone() const override { return new DrawnIconEngine(m_picture); }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        // A copy is only as sharp as the vectors where it lands on whole device pixels:
+        // a printer or a file, a scaled or rotated painter, a fractional screen scale or
+        // a shift by part of a pixel get the vectors themselves.
+        const QTransform transform = painter->worldTransform();
+        const QPaintDevice* target = painter->device();
+        const int kind = target ? target->devType() : 0;
+        const qreal ratio = target ? target->devicePixelRatioF() : 1.0;
+        const bool onPixels = (kind == QInternal::Widget || kind == QInternal::Pixmap
+                               || kind == QInternal::Image)
+                              && transform.type() <= QTransform::TxTranslate
+                              && transform.dx() == std::round(transform.dx())
+                              && transform.dy() == std::round(transform.dy())
+                              && ratio == std::round(ratio) && ratio >= 1;
+        if (!onPixels || rect.isEmpty() || !cacheable()) {
+            drawVectors(painter, rect, mode);
+            return;
+        }
+        const QSize device = rect.size() * qRound(ratio);
+        painter->drawPixmap(rect.topLeft(), drawn(device, mode, ratio));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // `size` is in device pixels: the picture is drawn at that resolution, not enlarged
+    // from a small one.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        if (cacheable())
+            return drawn(size, mode, scale);
+        return render(size, mode, scale);
+    }
+
+private:
+    void drawVectors(QPainter* painter, const QRect& rect, QIcon::Mode mode) const
     {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -233,27 +278,42 @@ public:
         painter->restore();
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    // `size` is in device pixels: the picture is drawn at that resolution, not enlarged
-    // from a small one.
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override
+    // `size` in device pixels.
+    QPixmap render(const QSize& size, QIcon::Mode mode, qreal scale) const
     {
         QPixmap pixmap(size);
         pixmap.fill(Qt::transparent);
         {
             QPainter painter(&pixmap);
-            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+            drawVectors(&painter, QRect(QPoint(0, 0), size), mode);
         }
         pixmap.setDevicePixelRatio(scale);
         return pixmap;
     }
 
-private:
+    // The pixmap cache belongs to the application's thread.
+    static bool cacheable()
+    {
+        return QCoreApplication::instance()
+               && QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
+
+    QPixmap drawn(const QSize& size, QIcon::Mode mode, qreal scale) const
+    {
+        const QString key = QStringLiteral("orbex-tool-%1-%2x%3-%4-%5")
+                                .arg(static_cast<int>(m_picture))
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(static_cast<int>(mode))
+                                .arg(scale);
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap))
+            return pixmap;
+        pixmap = render(size, mode, scale);
+        QPixmapCache::insert(key, pixmap);
+        return pixmap;
+    }
+
     ToolPicture m_picture;
 };
 

@@ -41,6 +41,23 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent, FormBindings bindings) : QDialog
 
 TF_Print_Form5::~TF_Print_Form5() = default;
 
+namespace {
+
+// Black captions, whatever the desktop's colours. The palette is set only where it has
+// other ones: a palette of its own makes every control of the window a new palette, and
+// the style then draws their frames anew instead of copying the ones it drew for the last
+// window. Called again when the application's palette changes.
+void legendasPretas(QWidget* window)
+{
+    if (window->palette().color(QPalette::WindowText) == QColor(Qt::black))
+        return;
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    window->setPalette(palette);
+}
+
+} // namespace
+
 void TF_Print_Form5::build()
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -48,9 +65,7 @@ void TF_Print_Form5::build()
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    setPalette(palette);
+    legendasPretas(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -140,6 +155,8 @@ void TF_Print_Form5::changeEvent(QEvent* event)
         retranslateUi();
     else if (event->type() == QEvent::WindowTitleChange && !m_settingCaption)
         m_ownCaption = true;
+    else if (event->type() == QEvent::PaletteChange)
+        legendasPretas(this);
     QDialog::changeEvent(event);
 }
 

@@ -85,20 +85,8 @@ void TF_RControleAmostra::build()
     m_qLinha->setDatabaseName(QStringLiteral("Data_Base"));
     m_qLinha->setSql(reports::linhasQLinha());
 
-    m_qRelatorio = nomeado(new db::Query(this), "Q_Relatorio");
-    m_qRelatorio->setDatabaseName(QStringLiteral("Data_Base"));
-    QStringList linhas;
-    for (const char* line : reports::kR210Lines)
-        linhas << QString::fromUtf8(line);
-    m_qRelatorio->setSql(linhas);
-
-    m_ppDBPipeline1 = std::make_unique<report::QueryPipeline>(m_qRelatorio);
-    m_ppRelatorio = nomeado(new report::Report(this), "ppRelatorio");
-    reports::montaRelatorio(m_ppRelatorio->definition());
-    m_ppRelatorio->setPipeline(m_ppDBPipeline1.get());
-    m_ppRelatorio->setDeviceType(QStringLiteral("Screen"));
-    m_ppRelatorio->setAllowPrintToFile(true);
-    m_ppRelatorio->setBeforePrint([this](report::Report&) { ppRelatorioBeforePrint(); });
+    // The report query, its pipeline and the report are made when first asked for (see
+    // preparaRelatorio): most openings of the window print nothing.
 
     QWidget* area = clientArea();
     const QIcon lupa = forms::toolIcon(forms::ToolPicture::Find);
@@ -214,6 +202,39 @@ void TF_RControleAmostra::build()
             ui::guarded(btnOrdemVenda, [this] { btnOrdemVendaClick(); }));
     connect(btnProduto, &QToolButton::clicked, this,
             ui::guarded(btnProduto, [this] { btnProdutoClick(); }));
+}
+
+void TF_RControleAmostra::preparaRelatorio() const
+{
+    if (m_ppRelatorio)
+        return;
+    auto* self = const_cast<TF_RControleAmostra*>(this);
+    m_qRelatorio = nomeado(new db::Query(self), "Q_Relatorio");
+    m_qRelatorio->setDatabaseName(QStringLiteral("Data_Base"));
+    QStringList linhas;
+    for (const char* line : reports::kR210Lines)
+        linhas << QString::fromUtf8(line);
+    m_qRelatorio->setSql(linhas);
+
+    m_ppDBPipeline1 = std::make_unique<report::QueryPipeline>(m_qRelatorio);
+    m_ppRelatorio = nomeado(new report::Report(self), "ppRelatorio");
+    reports::montaRelatorio(m_ppRelatorio->definition());
+    m_ppRelatorio->setPipeline(m_ppDBPipeline1.get());
+    m_ppRelatorio->setDeviceType(QStringLiteral("Screen"));
+    m_ppRelatorio->setAllowPrintToFile(true);
+    m_ppRelatorio->setBeforePrint([self](report::Report&) { self->ppRelatorioBeforePrint(); });
+}
+
+db::Query* TF_RControleAmostra::Q_Relatorio() const
+{
+    preparaRelatorio();
+    return m_qRelatorio;
+}
+
+report::Report* TF_RControleAmostra::ppRelatorio() const
+{
+    preparaRelatorio();
+    return m_ppRelatorio;
 }
 
 reports::FiltrosR210 TF_RControleAmostra::filtros() const
@@ -429,6 +450,7 @@ bool TF_RControleAmostra::eventFilter(QObject* watched, QEvent* event)
 
 void TF_RControleAmostra::abreRelatorio()
 {
+    preparaRelatorio();
     m_qRelatorio->close();
     reports::bindRelatorio(*m_qRelatorio, filtros());
     m_qRelatorio->open();
@@ -497,6 +519,7 @@ void TF_RControleAmostra::geraPdf(const QString& fileName)
 
 QString TF_RControleAmostra::geraPlanilha(const QString& fileName)
 {
+    preparaRelatorio();
     m_qRelatorio->close();
     reports::bindRelatorio(*m_qRelatorio, filtros());
     // A year of samples is written as it is read, not kept.
@@ -517,6 +540,7 @@ QString TF_RControleAmostra::geraPlanilha(const QString& fileName)
 
 void TF_RControleAmostra::ppRelatorioBeforePrint()
 {
+    preparaRelatorio();
     report::Item* logo = m_ppRelatorio->findItem(QStringLiteral("ppImage1"));
     if (!logo || !logo->visible || logo->tag == 1)
         return;

@@ -59,8 +59,8 @@ public:
     reports::FiltrosR210 filtros() const;
 
     db::Query* Q_Linha() const { return m_qLinha; }
-    db::Query* Q_Relatorio() const { return m_qRelatorio; }
-    report::Report* ppRelatorio() const { return m_ppRelatorio; }
+    db::Query* Q_Relatorio() const;
+    report::Report* ppRelatorio() const;
 
     // Event handlers, public so the headless run fills the window as a user would.
     void edtOrdemProducaoExit();
@@ -95,6 +95,8 @@ protected:
 
 private:
     void build();
+    // Makes the report query, its pipeline and the report the first time one is needed.
+    void preparaRelatorio() const;
     void abreRelatorio();
     void naoEncontrado(const QString& mensagem);
     // Leaving a date box: a refused text is reported and ends a running command.
@@ -105,9 +107,9 @@ private:
     Pesquisa m_pesquisa;
 
     db::Query* m_qLinha = nullptr;
-    db::Query* m_qRelatorio = nullptr;
-    report::Report* m_ppRelatorio = nullptr;
-    std::unique_ptr<report::QueryPipeline> m_ppDBPipeline1;
+    mutable db::Query* m_qRelatorio = nullptr;
+    mutable report::Report* m_ppRelatorio = nullptr;
+    mutable std::unique_ptr<report::QueryPipeline> m_ppDBPipeline1;
 
     QComboBox* cmbLinha = nullptr;
     controls::TDateEdit* edtDataInicial = nullptr;

@@ -1,10 +1,13 @@
 // How long a supervisor waits for the R210 window, against the toolkit's own floor in the
 // same run: Ex_F_RControleAmostra until the window is shown with its line list filled,
-// divided by a bare Qt window with the same controls shown. Rounds alternate, medians are
-// compared (the machine is shared and noisy).
+// divided by a bare Qt window with the same controls shown. Rounds alternate so that both
+// see the same machine (it is shared and noisy).
 //   QT_QPA_PLATFORM=offscreen build/bin/open_window_bench [rounds] [lines]
-// Prints the medians and the fastest rounds of both and their ratios; the goal is a ratio
-// of at most 1.5.
+// Prints, for both, the median and the fastest round with their ratios, and the machine's
+// load average at the end of the run; the goal is a ratio of at most 1.5, and each ratio
+// is marked met or not. On a loaded machine a round is often pre-empted, which lengthens
+// the medians; the fastest rounds show the cost itself. Neither figure alone is the answer:
+// both are printed.
 
 #include <dlfcn.h>
 
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -223,12 +227,20 @@ int main(int argc, char** argv)
     session.reset();
     std::filesystem::remove_all(dir);
     const double m = median(module), b = median(bare);
-    // On a busy machine a round is often pre-empted: the fastest rounds show the cost itself.
     const double mMin = *std::min_element(module.begin(), module.end());
     const double bMin = *std::min_element(bare.begin(), bare.end());
-    std::printf("rounds=%d lines=%d median: module_ms=%.2f bare_ms=%.2f ratio=%.2f; "
-                "fastest: module_ms=%.2f bare_ms=%.2f ratio=%.2f\n",
-                rounds, lineCount, m, b, b > 0 ? m / b : 0.0, mMin, bMin,
-                bMin > 0 ? mMin / bMin : 0.0);
+    const double medianRatio = b > 0 ? m / b : 0.0;
+    const double fastestRatio = bMin > 0 ? mMin / bMin : 0.0;
+    std::string load = "?";
+    if (std::ifstream loadavg("/proc/loadavg"); loadavg)
+        loadavg >> load;
+    constexpr double kGoal = 1.5;
+    auto verdict = [](double ratio) { return ratio <= kGoal ? "met" : "NOT met"; };
+    std::printf("rounds=%d lines=%d load=%s goal: ratio <= %.1f\n", rounds, lineCount,
+                load.c_str(), kGoal);
+    std::printf("  median:  module_ms=%.2f bare_ms=%.2f ratio=%.2f (%s)\n", m, b, medianRatio,
+                verdict(medianRatio));
+    std::printf("  fastest: module_ms=%.2f bare_ms=%.2f ratio=%.2f (%s)\n", mMin, bMin,
+                fastestRatio, verdict(fastestRatio));
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QToolButton>
 
 #include "forms/C_Consult_Form5.h"
@@ -66,6 +67,41 @@ TEST(ToolBarPictures, DrawnAtTheDeviceResolutionAndAllDifferent)
         for (const QImage& other : shown)
             EXPECT_NE(full, other) << "each command has its own picture";
         shown.push_back(full);
+    }
+}
+
+// Buttons paint their picture straight onto the window, over and over: each paint shows the
+// picture of its own state at the window's resolution, wherever the button stands.
+TEST(ToolBarPictures, PaintedOnAWindowAsTheirPictureOfThatState)
+{
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const ToolPicture picture : {ToolPicture::Print, ToolPicture::Find}) {
+            SCOPED_TRACE(
+                QStringLiteral("ratio %1 picture %2").arg(ratio).arg(int(picture)).toStdString());
+            const QIcon icon = toolIcon(picture);
+            const QRect place(5, 3, 16, 16);
+            std::vector<QImage> painted;
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Normal}) {
+                QImage window(QSize(30, 24) * ratio, QImage::Format_ARGB32_Premultiplied);
+                window.setDevicePixelRatio(ratio);
+                window.fill(Qt::white);
+                {
+                    QPainter painter(&window);
+                    icon.paint(&painter, place, Qt::AlignCenter, mode);
+                }
+                QImage expected(window.size(), window.format());
+                expected.setDevicePixelRatio(ratio);
+                expected.fill(Qt::white);
+                {
+                    QPainter painter(&expected);
+                    painter.drawPixmap(place.topLeft(), icon.pixmap(place.size(), ratio, mode));
+                }
+                EXPECT_EQ(window, expected) << "mode " << int(mode);
+                painted.push_back(window);
+            }
+            EXPECT_NE(painted[0], painted[1]) << "a disabled button looks disabled";
+            EXPECT_EQ(painted[0], painted[2]) << "the same picture each time";
+        }
     }
 }
 

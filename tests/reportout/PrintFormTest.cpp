@@ -303,3 +303,34 @@ TEST(PrintForm, ToolBarAndWindow)
 }
 
 } // namespace
+
+// Captions are black whatever the desktop's colours, also after the desktop changes them;
+// where its captions already are black, the fields of one window have the same palette as
+// those of the last one, so the style copies the frames it drew then instead of drawing
+// each anew.
+TEST(PrintForm, CaptionsBlackAndFieldsOnTheSamePaletteInEveryWindow)
+{
+    const QPalette original = QApplication::palette();
+    ASSERT_EQ(original.color(QPalette::WindowText), QColor(Qt::black)) << "the style's own";
+    {
+        TF_Print_Form5 first;
+        auto* firstField = new QLineEdit(first.clientArea());
+        first.show();
+        TF_Print_Form5 w;
+        auto* field = new QLineEdit(w.clientArea());
+        w.show();
+        EXPECT_EQ(w.palette().color(QPalette::WindowText), QColor(Qt::black));
+        EXPECT_EQ(field->palette().cacheKey(), firstField->palette().cacheKey());
+
+        QPalette red = original;
+        red.setColor(QPalette::WindowText, Qt::red);
+        QApplication::setPalette(red);
+        EXPECT_EQ(w.palette().color(QPalette::WindowText), QColor(Qt::black));
+        EXPECT_EQ(field->palette().color(QPalette::WindowText), QColor(Qt::black));
+    }
+    {
+        TF_Print_Form5 w;
+        EXPECT_EQ(w.palette().color(QPalette::WindowText), QColor(Qt::black));
+    }
+    QApplication::setPalette(original);
+}
