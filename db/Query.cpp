@@ -534,6 +534,9 @@ struct Query::Private : QueryState
             return false;
         if (!cursor->fetch()) {
             fetchedAll = true;
+            // Every row is in the cache now: the statement, with whatever the database kept
+            // for it (a sort of the whole result), is let go at once.
+            cursor.reset();
             return false;
         }
         std::vector<QVariant> row;
