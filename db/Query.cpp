@@ -534,12 +534,27 @@ struct Query::Private : QueryState
             return false;
         if (!cursor->fetch()) {
             fetchedAll = true;
+            // Every row is in the cache now: the statement, with whatever the database kept
+            // for it (a sort of the whole result), is let go at once.
+            cursor.reset();
             return false;
         }
         std::vector<QVariant> row;
         row.reserve(fields.size());
-        for (const auto& f : fields)
-            row.push_back(readCursor(f->index(), f->dataType()));
+        const std::vector<QVariant>* previous = rows.empty() ? nullptr : &rows.back();
+        for (const auto& f : fields) {
+            QVariant value = readCursor(f->index(), f->dataType());
+            // A text equal to the one above it in the same column shares its characters:
+            // long results repeat the same line, product and lot row after row.
+            if (previous && value.typeId() == QMetaType::QString) {
+                const QVariant& above = (*previous)[row.size()];
+                if (above.typeId() == QMetaType::QString
+                    && *static_cast<const QString*>(above.constData())
+                           == *static_cast<const QString*>(value.constData()))
+                    value = above;
+            }
+            row.push_back(std::move(value));
+        }
         rows.push_back(std::move(row));
         return true;
     }

@@ -1,5 +1,7 @@
 #include "report/Page.h"
 
+#include <QHash>
+
 namespace orbex::report {
 
 void DisplayList::addText(float x, float y, float width, quint16 style, QStringView chars)
@@ -46,6 +48,26 @@ void DisplayList::append(const DisplayList& other, float dy)
 
 void DisplayList::shrink()
 {
+    // Equal texts share their characters: the same unit, date or name comes back row after
+    // row on a page, and the runs only point into the buffer.
+    if (texts.size() > 1) {
+        QString packed;
+        packed.reserve(text.size());
+        QHash<QStringView, quint32> seen;
+        seen.reserve(qsizetype(texts.size()));
+        for (TextRun& run : texts) {
+            const QStringView chars = QStringView(text).mid(run.offset, run.length);
+            const auto found = seen.constFind(chars);
+            if (found != seen.cend()) {
+                run.offset = *found;
+                continue;
+            }
+            run.offset = quint32(packed.size());
+            packed.append(chars);
+            seen.insert(chars, run.offset);
+        }
+        text = std::move(packed);
+    }
     text.squeeze();
     texts.shrink_to_fit();
     lines.shrink_to_fit();

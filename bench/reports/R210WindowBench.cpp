@@ -20,6 +20,7 @@
 #include <string>
 
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDateEdit>
@@ -210,6 +211,8 @@ int main(int argc, char** argv)
     long heapAtEnd = 0;
     const long rssBefore = residentKb();
     const long heapBefore = heapKb();
+    const long sqliteBefore = long(sqlite3_memory_used() / 1024);
+    long sqliteAtEnd = 0;
     Clock::time_point clicked;
     QObject::connect(report, &report::Report::pagesGenerated, [&](int) {
         if (toPage1 < 0) {
@@ -220,6 +223,7 @@ int main(int argc, char** argv)
     QObject::connect(report, &report::Report::generationFinished, [&] {
         rssAtEnd = residentKb();
         heapAtEnd = heapKb();
+        sqliteAtEnd = long(sqlite3_memory_used() / 1024);
         QTimer::singleShot(0, [] {
             if (F_Preview)
                 F_Preview->close();
@@ -230,6 +234,30 @@ int main(int argc, char** argv)
     const int pages = report->pageCount();
 
     if (memoryOnly) {
+        // What the laid-out pages themselves hold (their arrays' capacity), by kind.
+        std::size_t chars = 0, texts = 0, lines = 0, rects = 0, other = 0, runs = 0, nLines = 0;
+        for (const auto& page : report->document()->pages) {
+            chars += std::size_t(page->text.capacity()) * sizeof(QChar);
+            texts += page->texts.capacity() * sizeof(report::TextRun);
+            lines += page->lines.capacity() * sizeof(report::LineCommand);
+            rects += page->rects.capacity() * sizeof(report::RectCommand);
+            other += page->images.capacity() * sizeof(report::ImageCommand)
+                     + page->checks.capacity() * sizeof(report::CheckCommand)
+                     + page->placeholders.capacity() * sizeof(report::Placeholder)
+                     + page->outline.capacity() * sizeof(report::OutlineEntry)
+                     + sizeof(report::Page);
+            runs += page->texts.size();
+            nLines += page->lines.size();
+        }
+        const double n = std::max(1, pages) * 1024.0;
+        std::printf("   pages' own storage per page: characters %.1f kB, %.0f text runs %.1f kB, "
+                    "%.0f lines %.1f kB, rectangles %.1f kB, the rest %.1f kB\n",
+                    chars / n, runs * 1024.0 / n, texts / n, nLines * 1024.0 / n, lines / n,
+                    rects / n, other / n);
+        std::printf("   of the heap, SQLite's own (page cache, statements): %ld kB over %ld kB, "
+                    "%.1f kB per page\n",
+                    sqliteAtEnd - sqliteBefore, sqliteBefore,
+                    double(sqliteAtEnd - sqliteBefore) / std::max(1, pages));
         std::printf("3. preview memory of %d pages: resident %ld kB over %ld kB before, %.1f kB "
                     "per page; heap in use %ld kB over %ld kB, %.1f kB per page (goal <= 50)\n"
                     "   (before it, the first preview of the process, one week of %d pages, "

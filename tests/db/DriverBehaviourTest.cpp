@@ -314,6 +314,29 @@ TEST_P(DriverBehaviour, NavigationFetchesRowsAsTheyAreRead)
     EXPECT_EQ(q->field(0).asInteger(), 2);
 }
 
+TEST_P(DriverBehaviour, RowsReadKeepEqualTextsOnceAndStayEditable)
+{
+    adopt();
+    seed();
+    Query q;
+    q.setDatabaseName(QStringLiteral("DATA_BASE"));
+    q.setSql({onItems("select id, 'mesmo lote' as lote from items order by id")});
+    q.open();
+    q.last(); // every row read
+    EXPECT_EQ(q.recordCount(), 3);
+    q.first();
+    const QString first = q.field(1).value().toString();
+    q.next();
+    const QString second = q.field(1).value().toString();
+    EXPECT_EQ(second, QStringLiteral("mesmo lote"));
+    EXPECT_EQ(first.constData(), second.constData()) << "the text above is shared";
+    q.field(1).setValue(QStringLiteral("outro"));
+    q.first();
+    EXPECT_EQ(q.field(1).asString(), QStringLiteral("mesmo lote")) << "an edit stays on its row";
+    q.next();
+    EXPECT_EQ(q.field(1).asString(), QStringLiteral("outro"));
+}
+
 TEST_P(DriverBehaviour, UnidirectionalQueryReadsForwardOnly)
 {
     adopt();

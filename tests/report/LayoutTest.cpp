@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QSet>
 
 #include "report/Layout.h"
 #include "report/Pipeline.h"
@@ -130,6 +131,24 @@ TEST(Layout, BandsFollowTheirOrderOnAPage)
     EXPECT_EQ(pageTexts(*doc, 1),
               QStringList({"PH", "GH", "A", "D", "1,000", "D", "2,000", "GF", "3,000", "2", "S",
                            "3,000", "2", "PF", "Página 1 de 1"}));
+}
+
+TEST(Layout, EqualTextsOnAPageKeepTheirCharactersOnce)
+{
+    SmallReport r;
+    r.addGroups({2});
+    const auto doc = r.run();
+    ASSERT_EQ(doc->pageCount(), 1);
+    const Page& page = *doc->pages.front();
+    QSet<QString> distinct;
+    for (const TextRun& run : page.texts)
+        distinct.insert(page.text.mid(run.offset, run.length));
+    // "D", "3,000" and "2" come twice on the page (see the test above).
+    ASSERT_LT(distinct.size(), qsizetype(page.texts.size()));
+    qsizetype chars = 0;
+    for (const QString& text : distinct)
+        chars += text.size();
+    EXPECT_EQ(page.text.size(), chars);
 }
 
 TEST(Layout, PageHeaderAndFooterOnEveryPageAtTheirPlace)
