@@ -438,12 +438,19 @@ SQLRETURN convert(Stmt* s, int index, SQLSMALLINT cType, SQLPOINTER data, SQLLEN
 // asked only when the read gives what a null reads as (zero or an empty text). Returns false,
 // having changed nothing, when the general conversion must answer (a null among them).
 bool quickValue(Stmt* s, int index, SQLSMALLINT cType, SQLPOINTER data, SQLLEN bufferLength,
-                SQLLEN* indicator, SQLRETURN& rc)
+                SQLLEN* indicator, bool partial, SQLRETURN& rc)
 {
     const server::Statement& st = *s->statement;
     const ColumnType type = s->types[std::size_t(index)];
     switch (cType) {
     case SQL_C_SBIGINT: {
+        if (type == ColumnType::Number) {
+            const double v = st.number(index);
+            if (v == 0 && st.isNull(index))
+                return false;
+            rc = putNumber<SQLBIGINT>(s, v, data, indicator);
+            return true;
+        }
         if (type != ColumnType::Integer)
             return false;
         const std::int64_t v = st.integer(index);
@@ -485,7 +492,7 @@ bool quickValue(Stmt* s, int index, SQLSMALLINT cType, SQLPOINTER data, SQLLEN b
         const std::string_view v = st.text(index);
         if (v.empty() && st.isNull(index))
             return false;
-        rc = putChunk(s, v, 1, 1, data, bufferLength, indicator, true);
+        rc = putChunk(s, v, 1, 1, data, bufferLength, indicator, partial);
         return true;
     }
     default: return false;
@@ -950,8 +957,10 @@ SQLRETURN fetch(Stmt* s)
         const Binding& b = s->columns[c];
         if (!b.bound)
             continue;
-        const SQLRETURN r = convert(s, int(c) - 1, b.cType, b.data, b.bufferLength, b.indicator,
-                                    false);
+        SQLRETURN r;
+        if (s->fixed || c > s->types.size()
+            || !quickValue(s, int(c) - 1, b.cType, b.data, b.bufferLength, b.indicator, false, r))
+            r = convert(s, int(c) - 1, b.cType, b.data, b.bufferLength, b.indicator, false);
         if (r == SQL_ERROR) {
             rc = SQL_ERROR;
         } else if (r == SQL_SUCCESS_WITH_INFO && rc == SQL_SUCCESS) {
@@ -989,7 +998,7 @@ SQLRETURN getData(Stmt* s, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER da
         s->partColumn = column;
         s->partOffset = 0;
         SQLRETURN rc;
-        if (quickValue(s, column - 1, cType, data, bufferLength, indicator, rc)) {
+        if (quickValue(s, column - 1, cType, data, bufferLength, indicator, true, rc)) {
             if (rc == SQL_SUCCESS)
                 s->partOffset = std::size_t(-1);
             return rc;
