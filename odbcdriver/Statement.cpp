@@ -289,11 +289,17 @@ bool validDate(int year, int month, int day)
 
 // A date into a timestamp, date or time structure. One split to the millisecond: the date,
 // the time of day and its fraction agree.
-void putDate(double days, SQLSMALLINT cType, SQLPOINTER data, SQLLEN* indicator)
+void putDate(Stmt* s, double days, SQLSMALLINT cType, SQLPOINTER data, SQLLEN* indicator)
 {
     const server::sql::DayAndTime split = server::sql::splitDays(days, 1);
+    if (split.day != s->calendarDay) {
+        server::sql::civilDate(split.day, s->calendarYear, s->calendarMonth, s->calendarDayOfMonth);
+        s->calendarDay = split.day;
+    }
     server::sql::DateParts p;
-    server::sql::civilDate(split.day, p.year, p.month, p.day);
+    p.year = s->calendarYear;
+    p.month = s->calendarMonth;
+    p.day = s->calendarDayOfMonth;
     const std::int64_t secondsOfDay = split.msecs / 1000;
     p.hour = int(secondsOfDay / 3600);
     p.minute = int(secondsOfDay / 60 % 60);
@@ -423,7 +429,7 @@ SQLRETURN convert(Stmt* s, int index, SQLSMALLINT cType, SQLPOINTER data, SQLLEN
             restricted(s);
             return SQL_ERROR;
         }
-        putDate(s->statement->date(index), cType, data, indicator);
+        putDate(s, s->statement->date(index), cType, data, indicator);
         break;
     }
     default: s->addDiag("HYC00", 0, "Tipo C pedido não é oferecido pelo driver."); return SQL_ERROR;
@@ -482,7 +488,7 @@ bool quickValue(Stmt* s, int index, SQLSMALLINT cType, SQLPOINTER data, SQLLEN b
         const double v = st.date(index);
         if (v == 0 && st.isNull(index))
             return false;
-        putDate(v, cType, data, indicator);
+        putDate(s, v, cType, data, indicator);
         rc = SQL_SUCCESS;
         return true;
     }
