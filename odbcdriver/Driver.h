@@ -5,6 +5,7 @@
 // UTF-8 and call the functions declared at the end of this header, which do the work.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -121,6 +122,10 @@ struct Stmt : Handle
     std::size_t partOffset = 0;
     std::string partBytes;
     std::u16string partWide;
+    // The calendar date of the last day number put out: the dates of a result are often on
+    // few days, and each is worked out once.
+    std::int64_t calendarDay = std::numeric_limits<std::int64_t>::min();
+    int calendarYear = 0, calendarMonth = 0, calendarDayOfMonth = 0;
 };
 
 // Handles the driver gave out and has not freed: a handle is used only when found here.

@@ -19,10 +19,12 @@ struct Registry
     std::mutex mutex;
     std::unordered_map<std::uintptr_t, Handle*> handles;
     std::uintptr_t next = 0x5a0000;
-    // Counts the handles freed so far: a thread's last look-up stays good while it is unchanged
-    // (a number is never given out again, so a new handle cannot make it wrong).
-    std::atomic<std::uint64_t> freed{0};
 };
+
+// Counts the handles freed so far: a thread's last look-up stays good while it is unchanged
+// (a number is never given out again, so a new handle cannot make it wrong). Changed only
+// under the registry's lock; a plain global, so the quick look-up below reads it directly.
+std::atomic<std::uint64_t> g_freed{0};
 
 // The last handle this thread looked up: a client calls on one statement many times in a row
 // (a fetch, then a read of each column), and each call then costs no lock.
@@ -57,24 +59,35 @@ void unregisterHandle(Handle* h)
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     r.handles.erase(h->id);
-    r.freed.fetch_add(1, std::memory_order_release);
+    g_freed.fetch_add(1, std::memory_order_release);
 }
+
+namespace {
+
+// A handle other than the thread's last one: found in the registry under its lock.
+__attribute__((noinline)) Handle* findInRegistry(std::uintptr_t id, Kind kind)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.handles.find(id);
+    if (it == r.handles.end())
+        return nullptr;
+    t_last = {id, g_freed.load(std::memory_order_relaxed), it->second};
+    return it->second->kind == kind ? it->second : nullptr;
+}
+
+} // namespace
 
 Handle* findHandle(const void* h, Kind kind)
 {
     if (!h)
         return nullptr;
-    Registry& r = registry();
     const auto id = reinterpret_cast<std::uintptr_t>(h);
-    const std::uint64_t freed = r.freed.load(std::memory_order_acquire);
-    if (t_last.handle && t_last.id == id && t_last.freed == freed)
-        return t_last.handle->kind == kind ? t_last.handle : nullptr;
-    std::lock_guard lock(r.mutex);
-    const auto it = r.handles.find(id);
-    if (it == r.handles.end())
-        return nullptr;
-    t_last = {id, r.freed.load(std::memory_order_relaxed), it->second};
-    return it->second->kind == kind ? it->second : nullptr;
+    const std::uint64_t freed = g_freed.load(std::memory_order_acquire);
+    const LastLookup& last = t_last;
+    if (last.handle && last.id == id && last.freed == freed)
+        return last.handle->kind == kind ? last.handle : nullptr;
+    return findInRegistry(id, kind);
 }
 
 const char* stateOfOracleCode(int code)

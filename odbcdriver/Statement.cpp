@@ -199,7 +199,7 @@ std::string_view valueText(const Stmt* s, int index, std::string& scratch)
         }
         return v.text;
     }
-    switch (s->statement->columnType(index)) {
+    switch (columnTypeOf(s, index)) {
     case ColumnType::Date: scratch = dateText(s->statement->date(index)); return scratch;
     case ColumnType::Blob: scratch = hex(s->statement->blob(index)); return scratch;
     default: return s->statement->text(index);
@@ -215,7 +215,7 @@ double valueNumber(const Stmt* s, int index)
         const server::sql::ParsedNumber p = server::sql::parseNumber(v.text);
         return p.isInteger ? double(p.integer) : p.real;
     }
-    switch (s->statement->columnType(index)) {
+    switch (columnTypeOf(s, index)) {
     case ColumnType::Integer:
     case ColumnType::Number: return s->statement->number(index);
     case ColumnType::Date:
@@ -285,6 +285,51 @@ SQLRETURN putChunk(Stmt* s, std::string_view bytes, std::size_t unit, std::size_
 bool validDate(int year, int month, int day)
 {
     return month >= 1 && month <= 12 && day >= 1 && day <= server::sql::daysInMonth(year, month);
+}
+
+// A date into a timestamp, date or time structure. One split to the millisecond: the date,
+// the time of day and its fraction agree.
+void putDate(Stmt* s, double days, SQLSMALLINT cType, SQLPOINTER data, SQLLEN* indicator)
+{
+    const server::sql::DayAndTime split = server::sql::splitDays(days, 1);
+    if (split.day != s->calendarDay) {
+        server::sql::civilDate(split.day, s->calendarYear, s->calendarMonth, s->calendarDayOfMonth);
+        s->calendarDay = split.day;
+    }
+    server::sql::DateParts p;
+    p.year = s->calendarYear;
+    p.month = s->calendarMonth;
+    p.day = s->calendarDayOfMonth;
+    const std::int64_t secondsOfDay = split.msecs / 1000;
+    p.hour = int(secondsOfDay / 3600);
+    p.minute = int(secondsOfDay / 60 % 60);
+    p.second = int(secondsOfDay % 60);
+    if (cType == SQL_C_TYPE_TIMESTAMP || cType == SQL_C_TIMESTAMP) {
+        SQL_TIMESTAMP_STRUCT ts{};
+        ts.year = SQLSMALLINT(p.year);
+        ts.month = SQLUSMALLINT(p.month);
+        ts.day = SQLUSMALLINT(p.day);
+        ts.hour = SQLUSMALLINT(p.hour);
+        ts.minute = SQLUSMALLINT(p.minute);
+        ts.second = SQLUSMALLINT(p.second);
+        ts.fraction = SQLUINTEGER(split.msecs % 1000) * 1000000u;
+        if (data)
+            std::memcpy(data, &ts, sizeof ts);
+        if (indicator)
+            *indicator = sizeof ts;
+    } else if (cType == SQL_C_TYPE_DATE || cType == SQL_C_DATE) {
+        SQL_DATE_STRUCT d{SQLSMALLINT(p.year), SQLUSMALLINT(p.month), SQLUSMALLINT(p.day)};
+        if (data)
+            std::memcpy(data, &d, sizeof d);
+        if (indicator)
+            *indicator = sizeof d;
+    } else {
+        SQL_TIME_STRUCT t{SQLUSMALLINT(p.hour), SQLUSMALLINT(p.minute), SQLUSMALLINT(p.second)};
+        if (data)
+            std::memcpy(data, &t, sizeof t);
+        if (indicator)
+            *indicator = sizeof t;
+    }
 }
 
 // One value of the current row into a C type.
@@ -384,40 +429,7 @@ SQLRETURN convert(Stmt* s, int index, SQLSMALLINT cType, SQLPOINTER data, SQLLEN
             restricted(s);
             return SQL_ERROR;
         }
-        // One split to the millisecond: the date, the time of day and its fraction agree.
-        const server::sql::DayAndTime split = server::sql::splitDays(s->statement->date(index), 1);
-        server::sql::DateParts p;
-        server::sql::civilDate(split.day, p.year, p.month, p.day);
-        const std::int64_t secondsOfDay = split.msecs / 1000;
-        p.hour = int(secondsOfDay / 3600);
-        p.minute = int(secondsOfDay / 60 % 60);
-        p.second = int(secondsOfDay % 60);
-        if (cType == SQL_C_TYPE_TIMESTAMP || cType == SQL_C_TIMESTAMP) {
-            SQL_TIMESTAMP_STRUCT ts{};
-            ts.year = SQLSMALLINT(p.year);
-            ts.month = SQLUSMALLINT(p.month);
-            ts.day = SQLUSMALLINT(p.day);
-            ts.hour = SQLUSMALLINT(p.hour);
-            ts.minute = SQLUSMALLINT(p.minute);
-            ts.second = SQLUSMALLINT(p.second);
-            ts.fraction = SQLUINTEGER(split.msecs % 1000) * 1000000u;
-            if (data)
-                std::memcpy(data, &ts, sizeof ts);
-            if (indicator)
-                *indicator = sizeof ts;
-        } else if (cType == SQL_C_TYPE_DATE || cType == SQL_C_DATE) {
-            SQL_DATE_STRUCT d{SQLSMALLINT(p.year), SQLUSMALLINT(p.month), SQLUSMALLINT(p.day)};
-            if (data)
-                std::memcpy(data, &d, sizeof d);
-            if (indicator)
-                *indicator = sizeof d;
-        } else {
-            SQL_TIME_STRUCT t{SQLUSMALLINT(p.hour), SQLUSMALLINT(p.minute), SQLUSMALLINT(p.second)};
-            if (data)
-                std::memcpy(data, &t, sizeof t);
-            if (indicator)
-                *indicator = sizeof t;
-        }
+        putDate(s, s->statement->date(index), cType, data, indicator);
         break;
     }
     default: s->addDiag("HYC00", 0, "Tipo C pedido não é oferecido pelo driver."); return SQL_ERROR;
@@ -425,6 +437,72 @@ SQLRETURN convert(Stmt* s, int index, SQLSMALLINT cType, SQLPOINTER data, SQLLEN
     if (partial && rc == SQL_SUCCESS)
         s->partOffset = std::size_t(-1);
     return rc;
+}
+
+// The common reads of a server row (an integer, a number, a text or a date into its natural
+// C type) without the general conversion: the value is read once, and whether it is null is
+// asked only when the read gives what a null reads as (zero or an empty text). Returns false,
+// having changed nothing, when the general conversion must answer (a null among them).
+bool quickValue(Stmt* s, int index, SQLSMALLINT cType, SQLPOINTER data, SQLLEN bufferLength,
+                SQLLEN* indicator, bool partial, SQLRETURN& rc)
+{
+    const server::Statement& st = *s->statement;
+    const ColumnType type = s->types[std::size_t(index)];
+    switch (cType) {
+    case SQL_C_SBIGINT: {
+        if (type == ColumnType::Number) {
+            const double v = st.number(index);
+            if (v == 0 && st.isNull(index))
+                return false;
+            rc = putNumber<SQLBIGINT>(s, v, data, indicator);
+            return true;
+        }
+        if (type != ColumnType::Integer)
+            return false;
+        const std::int64_t v = st.integer(index);
+        if (v == 0 && st.isNull(index))
+            return false;
+        if (data)
+            *static_cast<SQLBIGINT*>(data) = v;
+        if (indicator)
+            *indicator = sizeof(SQLBIGINT);
+        rc = SQL_SUCCESS;
+        return true;
+    }
+    case SQL_C_SLONG:
+    case SQL_C_LONG:
+    case SQL_C_DOUBLE: {
+        if (type != ColumnType::Integer && type != ColumnType::Number)
+            return false;
+        const double v = st.number(index);
+        if (v == 0 && st.isNull(index))
+            return false;
+        rc = cType == SQL_C_DOUBLE ? putNumber<SQLDOUBLE>(s, v, data, indicator)
+                                   : putNumber<SQLINTEGER>(s, v, data, indicator);
+        return true;
+    }
+    case SQL_C_TYPE_TIMESTAMP:
+    case SQL_C_TIMESTAMP: {
+        if (type != ColumnType::Date)
+            return false;
+        const double v = st.date(index);
+        if (v == 0 && st.isNull(index))
+            return false;
+        putDate(s, v, cType, data, indicator);
+        rc = SQL_SUCCESS;
+        return true;
+    }
+    case SQL_C_CHAR: {
+        if (type == ColumnType::Date || type == ColumnType::Blob)
+            return false;
+        const std::string_view v = st.text(index);
+        if (v.empty() && st.isNull(index))
+            return false;
+        rc = putChunk(s, v, 1, 1, data, bufferLength, indicator, partial);
+        return true;
+    }
+    default: return false;
+    }
 }
 
 // "YYYY-MM-DD[ HH:MM:SS[.fff]]" (ODBC's literal form) to days.
@@ -853,7 +931,8 @@ SQLRETURN bindCol(Stmt* s, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER da
 
 SQLRETURN fetch(Stmt* s)
 {
-    if (!s->executed || !hasResult(s)) {
+    // Column types kept at execute mean a result with rows: no need to ask the statement.
+    if (!s->executed || (s->types.empty() && !hasResult(s))) {
         s->addDiag("24000", 0, "Nenhum resultado aberto para ler.");
         return SQL_ERROR;
     }
@@ -884,8 +963,10 @@ SQLRETURN fetch(Stmt* s)
         const Binding& b = s->columns[c];
         if (!b.bound)
             continue;
-        const SQLRETURN r = convert(s, int(c) - 1, b.cType, b.data, b.bufferLength, b.indicator,
-                                    false);
+        SQLRETURN r;
+        if (s->fixed || c > s->types.size()
+            || !quickValue(s, int(c) - 1, b.cType, b.data, b.bufferLength, b.indicator, false, r))
+            r = convert(s, int(c) - 1, b.cType, b.data, b.bufferLength, b.indicator, false);
         if (r == SQL_ERROR) {
             rc = SQL_ERROR;
         } else if (r == SQL_SUCCESS_WITH_INFO && rc == SQL_SUCCESS) {
@@ -915,6 +996,19 @@ SQLRETURN getData(Stmt* s, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER da
     if (!s->hasRow) {
         s->addDiag("24000", 0, "O cursor não está numa linha.");
         return SQL_ERROR;
+    }
+    // A column of a server row read for the first time: the quick path, unless the value is
+    // null or the C type is one only the general conversion offers.
+    if (!s->fixed && column >= 1 && std::size_t(column) <= s->types.size()
+        && s->partColumn != column) {
+        s->partColumn = column;
+        s->partOffset = 0;
+        SQLRETURN rc;
+        if (quickValue(s, column - 1, cType, data, bufferLength, indicator, true, rc)) {
+            if (rc == SQL_SUCCESS)
+                s->partOffset = std::size_t(-1);
+            return rc;
+        }
     }
     if (!checkColumn(s, column))
         return SQL_ERROR;

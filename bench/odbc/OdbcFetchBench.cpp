@@ -315,16 +315,19 @@ int main(int argc, char** argv)
     check(sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw, "open");
     fill(raw, rows);
 
-    // The driver and a data source registered in the scratch folder only.
+    // The driver and a data source registered in the scratch folder only. ORBEX_ODBC_DRIVER
+    // names another build of the driver (to compare two builds on the same machine state).
+    const char* other = std::getenv("ORBEX_ODBC_DRIVER");
+    const std::string library = other && *other ? other : ORBEX_ODBC_DRIVER_PATH;
     const std::string folder = dir.path().toStdString();
-    std::ofstream(folder + "/odbcinst.ini") << "[Orbex]\nDriver=" ORBEX_ODBC_DRIVER_PATH "\n";
+    std::ofstream(folder + "/odbcinst.ini") << "[Orbex]\nDriver=" << library << "\n";
     std::ofstream(folder + "/odbc.ini") << "[ORBEXBENCH]\nDriver=Orbex\nDatabase=" << file << "\n";
     setenv("ODBCSYSINI", folder.c_str(), 1);
     setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
 
     auto session = server::Session::open(file, {"bench"});
     const Api manager;
-    const Api driver = Api::direct(ORBEX_ODBC_DRIVER_PATH);
+    const Api driver = Api::direct(library.c_str());
     OdbcConnection viaManager(manager, "DSN=ORBEXBENCH;UID=bench");
     OdbcConnection direct(driver, "DATABASE=" + file + ";UID=bench");
 
