@@ -1,4 +1,6 @@
 // The R210 filter window on the fixture plant, driven with keys and clicks as a user would.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -31,6 +33,28 @@
 using namespace orbex;
 
 namespace {
+
+// Runs `acao` once `pronto` holds, looking every 20 ms: on a slow or loaded machine the
+// window takes a while to reach its dialog or preview, and a fixed delay would miss it and
+// leave the modal loop waiting for ever. Stops looking when the test's scope ends.
+class QuandoPronto
+{
+public:
+    QuandoPronto(std::function<bool()> pronto, std::function<void()> acao)
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, pronto, acao] {
+            if (!pronto())
+                return;
+            m_timer.stop();
+            acao();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
 
 struct Consulta
 {
@@ -425,13 +449,12 @@ TEST_P(R210Window, VisualizaPreviewsInANewWindowAndClosesTheQuery)
     datasDoFixture();
     int pages = -1;
     bool previewSeen = false;
-    QTimer::singleShot(50, [&] {
-        previewSeen = F_Preview != nullptr;
-        if (F_Preview) {
-            QTest::qWait(50);
-            pages = w->ppRelatorio()->pageCount();
-            F_Preview->close();
-        }
+    QuandoPronto quandoPreview([] { return !F_Preview.isNull() && F_Preview->isVisible(); },
+                               [&] {
+        previewSeen = true;
+        QTest::qWait(50);
+        pages = w->ppRelatorio()->pageCount();
+        F_Preview->close();
     });
     QTest::mouseClick(w->B_Visualiza(), Qt::LeftButton);
     EXPECT_TRUE(previewSeen);
@@ -475,10 +498,9 @@ TEST_P(R210Window, ExportarRunsTheQueryAndOpensTheExportDialog)
     QString dialog;
     bool queryOpen = false;
     int rows = 0;
-    QTimer::singleShot(50, [&] {
+    QuandoPronto quandoDialogo([] { return QApplication::activeModalWidget() != nullptr; },
+                               [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
         dialog = modal->objectName();
         queryOpen = w->Q_Relatorio()->isActive();
         if (queryOpen) {
