@@ -144,9 +144,9 @@ readCommandLine(const QStringList& arguments, const QList<OptionSpec>& known,
             result.help = true;
             return result;
         }
-        const auto spec = std::find_if(known.begin(), known.end(),
-                                       [&](const OptionSpec& s) { return s.name == arg; });
-        if (spec == known.end()) {
+        const auto knownOption = std::find_if(known.begin(), known.end(),
+                                              [&](const OptionSpec& s) { return s.name == arg; });
+        if (knownOption == known.end()) {
             result.error = QStringLiteral("Opção desconhecida: %1").arg(arg);
             return result;
         }
@@ -156,7 +156,7 @@ readCommandLine(const QStringList& arguments, const QList<OptionSpec>& known,
         }
         given.insert(arg);
         QString value;
-        if (spec->takesValue) {
+        if (knownOption->takesValue) {
             if (i + 1 >= arguments.size()) {
                 result.error = QStringLiteral("A opção %1 precisa de um valor.").arg(arg);
                 return result;
