@@ -20,6 +20,21 @@ namespace {
 
 using namespace orbex::test::odbc;
 
+// glibc counts the chunks parked in its per-thread cache and fast bins as in use, so
+// uordblks drifts by tens of kilobytes with the allocation pattern alone. With both turned
+// off (ctest starts this test with these tunables) it is the exact count of live bytes.
+constexpr const char* exactMallocTunables = "glibc.malloc.tcache_count=0:glibc.malloc.mxfast=0";
+
+bool countIsExact()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    return tunables && std::string(tunables).find(exactMallocTunables) != std::string::npos;
+#endif
+}
+
 std::size_t allocatedBytes()
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -60,6 +75,8 @@ void cycle(int n)
 
 TEST(OdbcCycles, AThousandConnectionsLeaveNoMemoryBehind)
 {
+    ASSERT_TRUE(countIsExact()) << "start this test with GLIBC_TUNABLES=" << exactMallocTunables
+                                << " (ctest does)";
     orbex::test::TempDir dir;
     const std::string file = dir.path("plant.db").toStdString();
     orbex::test::buildFixture(file);
@@ -71,8 +88,8 @@ TEST(OdbcCycles, AThousandConnectionsLeaveNoMemoryBehind)
     for (int i = 0; i < 1000; ++i)
         ASSERT_NO_FATAL_FAILURE(cycle(i));
     const std::size_t after = allocatedBytes();
-    // A leak of even 64 bytes a cycle would show here.
-    EXPECT_LT(after, before + 64 * 1000) << "before " << before << ", after " << after;
+    // The count is exact, so a leak of even the smallest chunk a cycle would show here.
+    EXPECT_LT(after, before + 16 * 1000) << "before " << before << ", after " << after;
 }
 
 } // namespace
