@@ -44,7 +44,10 @@ QDateTime toQDateTime(DateTime value, Qt::TimeSpec zone)
 
 QDate toDate(DateTime value)
 {
-    return toQDateTime(value).date();
+    // The day alone: no local time to resolve, which a QDateTime does at some cost.
+    if (!std::isfinite(value) || std::fabs(value) > kLargestDayCount)
+        return {};
+    return QDate::fromJulianDay(calendar::splitDays(value).day + calendar::kJulianDayOfEpoch);
 }
 
 QString toDisplayText(DateTime value)

@@ -11,6 +11,7 @@
 #include "server/SchemaCatalog.h"
 #include "server/SessionImpl.h"
 #include "server/SqliteError.h"
+#include "server/StatementPool.h"
 #include "server/sql/Ascii.h"
 
 namespace orbex::server {
@@ -52,7 +53,7 @@ void exec(sqlite3* db, const char* sql)
 
 OracleStatement::OracleStatement(SessionImpl& session,
                                  std::shared_ptr<const sql::Translation> translation)
-    : m_session(session), m_translation(std::move(translation))
+    : m_session(session), m_pool(session.statementPool()), m_translation(std::move(translation))
 {
     m_params.resize(m_translation->paramNames.size());
     try {
@@ -67,31 +68,33 @@ OracleStatement::OracleStatement(SessionImpl& session,
         case Kind::SetRole: break;
         }
     } catch (...) {
-        sqlite3_finalize(m_main.stmt);
+        release(m_main);
         for (Prepared& p : m_steps)
-            sqlite3_finalize(p.stmt);
+            release(p);
         throw;
     }
 }
 
 OracleStatement::~OracleStatement()
 {
-    sqlite3_finalize(m_main.stmt);
+    release(m_main);
     for (Prepared& p : m_steps)
-        sqlite3_finalize(p.stmt);
+        release(p);
+}
+
+void OracleStatement::release(Prepared& prepared)
+{
+    if (prepared.stmt)
+        m_pool->give(*prepared.text, prepared.stmt);
+    prepared.stmt = nullptr;
 }
 
 OracleStatement::Prepared OracleStatement::prepareText(const std::string& sqlite,
                                                        const std::vector<std::string>& binds)
 {
     Prepared prepared;
-    sqlite3* db = m_session.connection();
-    const int rc = sqlite3_prepare_v3(db, sqlite.c_str(), static_cast<int>(sqlite.size()), 0,
-                                      &prepared.stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(prepared.stmt);
-        throw oracleErrorFrom(db, rc);
-    }
+    prepared.stmt = m_pool->take(sqlite);
+    prepared.text = &sqlite;
     const int slots = sqlite3_bind_parameter_count(prepared.stmt);
     prepared.slotParam.assign(static_cast<std::size_t>(slots), -1);
     const std::vector<std::string>& names = m_translation->paramNames;

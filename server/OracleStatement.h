@@ -14,6 +14,7 @@ struct sqlite3_value;
 namespace orbex::server {
 
 class SessionImpl;
+class StatementPool;
 
 // A statement of one session over its translation: a query or DML runs as one SQLite
 // statement, a block runs its steps inside a savepoint (all or nothing), SET ROLE checks
@@ -58,6 +59,7 @@ private:
     struct Prepared
     {
         sqlite3_stmt* stmt = nullptr;
+        const std::string* text = nullptr; // in m_translation, the pool's key
         std::vector<int> slotParam; // parameter index of each ?N (N = slot + 1), -1 if none
     };
 
@@ -72,7 +74,10 @@ private:
     static int storageClass(sqlite3_value* value);
     sqlite3_value* rowValue(int index) const;
 
+    void release(Prepared& prepared);
+
     SessionImpl& m_session;
+    std::shared_ptr<StatementPool> m_pool;
     std::shared_ptr<const sql::Translation> m_translation;
     std::vector<Bound> m_params;
     Prepared m_main;               // Query and Dml

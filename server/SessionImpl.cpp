@@ -13,6 +13,7 @@
 #include "server/PasswordHash.h"
 #include "server/Routines.h"
 #include "server/SqliteError.h"
+#include "server/StatementPool.h"
 #include "server/sql/Ascii.h"
 
 namespace orbex::server {
@@ -118,7 +119,10 @@ std::optional<std::string> RoutineValue::asText() const
 }
 
 SessionImpl::SessionImpl(sqlite3* db, const SessionOptions& options)
-    : m_db(db), m_user(sql::asciiUpper(options.user)), m_clockShiftHours(options.clockShiftHours)
+    : m_db(db),
+      m_user(sql::asciiUpper(options.user)),
+      m_clockShiftHours(options.clockShiftHours),
+      m_pool(std::make_shared<StatementPool>(db))
 {
     // Session::open resolved the shift (ORBEX_SYSDATE_SHIFT_HOURS included) and checked it.
     try {
@@ -138,6 +142,7 @@ SessionImpl::~SessionImpl()
 {
     for (auto& [sql, stmt] : m_cachedStatements)
         sqlite3_finalize(stmt);
+    m_pool->close();
     sqlite3_close_v2(m_db);
 }
 

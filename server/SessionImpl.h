@@ -19,6 +19,8 @@ struct sqlite3_value;
 
 namespace orbex::server {
 
+class StatementPool;
+
 // A value handed to or returned by a server routine.
 struct RoutineValue
 {
@@ -53,6 +55,7 @@ public:
     bool roleEnabled() const override { return m_roleEnabled; }
     double sysdate() const override;
     sqlite3* connection() override { return m_db; }
+    const std::shared_ptr<StatementPool>& statementPool() const { return m_pool; }
 
     const SchemaCatalog& catalog() const { return *m_catalog; }
     // The translation of a statement text, made once per text.
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<SchemaCatalog> m_catalog;
     std::unordered_map<std::string, std::shared_ptr<const sql::Translation>> m_translations;
     std::map<std::string, sqlite3_stmt*> m_cachedStatements;
+    std::shared_ptr<StatementPool> m_pool;
 };
 
 } // namespace orbex::server

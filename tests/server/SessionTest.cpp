@@ -423,3 +423,45 @@ TEST_F(SessionFixture, UnknownObjectsGiveOracleErrors)
     EXPECT_EQ(errorCode([&] { m_session->prepare("select * from orbex.nao_existe"); }), 942);
     EXPECT_EQ(errorCode([&] { m_session->prepare("select nao_existe from dual"); }), 904);
 }
+
+// A text sent again reuses what SQLite made of it the first time; the new statement must
+// not see anything of the old one: its place in the rows, its values, its hold on the file.
+TEST_F(SessionFixture, AStatementSentAgainStartsAfresh)
+{
+    const std::string sql = "select codigo_produto from orbex_ven.produto "
+                            "where codigo_produto > :desde order by 1";
+    const std::vector<std::string> all = [&] {
+        std::unique_ptr<Statement> st = m_session->prepare(sql);
+        st->bindText(0, "0");
+        st->execute();
+        return rows(*st);
+    }();
+    ASSERT_GE(all.size(), 3u);
+
+    {
+        // Left half read, with a value bound: the session's read of the file stays open.
+        std::unique_ptr<Statement> st = m_session->prepare(sql);
+        st->bindText(0, all[0]);
+        st->execute();
+        ASSERT_TRUE(st->next());
+    }
+    // The statement given back holds no read of the file: another session's change is seen.
+    std::unique_ptr<Session> other = open();
+    const std::string changed = "select descricao from orbex_ven.produto "
+                                "where codigo_produto = '" + all[0] + "'";
+    EXPECT_NO_THROW(other->execute("update orbex_ven.produto set descricao = 'Mudou' "
+                                   "where codigo_produto = '" + all[0] + "'"));
+    EXPECT_EQ(rows(*m_session, changed), std::vector<std::string>{"Mudou"});
+
+    std::unique_ptr<Statement> again = m_session->prepare(sql);
+    EXPECT_EQ(errorCode([&] { again->execute(); }), 1008) << "the old value is not bound";
+    again->bindText(0, all[1]);
+    again->execute();
+    EXPECT_EQ(rows(*again), std::vector<std::string>(all.begin() + 2, all.end()))
+        << "from the first row after the new value";
+
+    // A statement may outlive its session; it is then let go on its own.
+    std::unique_ptr<Statement> last = m_session->prepare(sql);
+    m_session.reset();
+    last.reset();
+}
