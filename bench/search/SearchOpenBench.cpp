@@ -1,7 +1,7 @@
 // The search dialog on a large result, against the toolkit's own floor and the raw SQLite API,
 // in one run.
 //
-//   search_open_bench [rows]          (default 1,000,000)
+//   search_open_bench [rows] [runs]   (default 1,000,000 rows, 31 runs)
 //   search_open_bench --memory FILE   (internal: one measurement of peak memory)
 //
 // Measured on the embedded server, on a product table of `rows` rows:
@@ -10,14 +10,16 @@
 //    model over it, until the model holds the rows a grid of the dialog's size shows;
 //  - Open: TF_PesquisaGlobal5::Open until the dialog is on screen with its first rows
 //    (offscreen), closed at once;
-//  - bare: a plain QDialog of the same size with a QTableView over the same rows the grid
-//    showed, from exec until it is on screen with them, closed at once (the floor no window
-//    can go below; Open ÷ bare should stay at or under 1.5);
+//  - bare: a plain QDialog of the same size with a QTableView of the grid's size over the same
+//    rows the grid showed, from exec until it is on screen with them, closed at once (the
+//    floor no window can go below; Open ÷ bare should stay at or under 1.5);
+//  - both are timed to the first paint of the table with its rows;
 //  - peak memory of a process that opens the dialog on `rows` rows and on a tenth of them;
 //  - rows read to decide a search whose result holds every row.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -120,15 +122,47 @@ struct Connected
     ~Connected() { database.setHandle(nullptr); }
 };
 
+// Shown: the table's rows have been painted once. Both windows are timed to this same point,
+// whether the rows came before the first paint or made a second one.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QTableView& table) : m_table(table)
+    {
+        m_table.viewport()->installEventFilter(this);
+    }
+    ~PaintWatch() override { m_table.viewport()->removeEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_table.model() && m_table.model()->rowCount() >= 2)
+            painted = true;
+        return false;
+    }
+
+private:
+    QTableView& m_table;
+};
+
+void waitPaintedWithRows(QTableView& table)
+{
+    PaintWatch watch(table);
+    for (int i = 0; i < 1000 && !watch.painted; ++i)
+        QApplication::processEvents();
+    if (!watch.painted) {
+        std::fprintf(stderr, "the table never painted its rows\n");
+        std::exit(2);
+    }
+}
+
 // Open until the dialog shows its first rows; the dialog then closes.
 double timeOpen(TF_PesquisaGlobal5& dlg, int* shownRows)
 {
     Clock::time_point shown;
     QTimer::singleShot(0, &dlg, [&] {
-        // The dialog is up; let the grid ask for the rows it shows.
-        for (int i = 0; i < 20 && dlg.DBGrid1()->model()->rowCount() < 2; ++i)
-            QApplication::processEvents();
-        QApplication::processEvents(); // painted with its rows
+        waitPaintedWithRows(*dlg.DBGrid1()->table());
         shown = Clock::now();
         *shownRows = dlg.DBGrid1()->model()->rowCount();
         dlg.reject();
@@ -149,9 +183,7 @@ double timeBare(QDialog& bare, QTableView& table, const QList<QStringList>& rows
     }
     Clock::time_point shown;
     QTimer::singleShot(0, &bare, [&] {
-        for (int i = 0; i < 20 && table.model()->rowCount() < 2; ++i)
-            QApplication::processEvents();
-        QApplication::processEvents(); // painted with its rows
+        waitPaintedWithRows(table);
         shown = Clock::now();
         bare.reject();
     });
@@ -191,7 +223,7 @@ int main(int argc, char** argv)
     fill(file, rows);
     Connected c(file);
 
-    const int runs = 15;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 31;
     std::vector<double> raw, path, open, bareTimes;
     int held = 0;
     int shown = 0;
@@ -218,6 +250,9 @@ int main(int argc, char** argv)
         });
         dlg.Open(kSql, 1, 2, 3, pgWordSearch);
     }
+    // The bare table paints as many rows as the search grid: the same size as its table.
+    bareTable->setFixedSize(dlg.DBGrid1()->table()->size());
+    bareLayout->setAlignment(bareTable, Qt::AlignLeft | Qt::AlignTop);
     for (int r = 0; r < runs; ++r) {
         raw.push_back(seconds([&] {
             sqlite3* db = c.session->connection();
