@@ -60,7 +60,7 @@ private:
     {
         sqlite3_stmt* stmt = nullptr;
         const std::string* text = nullptr; // in m_translation, the pool's key
-        std::vector<int> slotParam; // parameter index of each ?N (N = slot + 1), -1 if none
+        std::vector<int> slotParam;        // parameter index of each ?N (N = slot + 1), -1 if none
     };
 
     Prepared prepareText(const std::string& sqlite, const std::vector<std::string>& binds);

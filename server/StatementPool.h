@@ -17,7 +17,7 @@ namespace orbex::server {
 class StatementPool
 {
 public:
-    explicit StatementPool(sqlite3* db) : m_db(db) {}
+    explicit StatementPool(sqlite3* db) : m_db(db) { }
     ~StatementPool();
     StatementPool(const StatementPool&) = delete;
     StatementPool& operator=(const StatementPool&) = delete;

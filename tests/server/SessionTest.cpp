@@ -448,9 +448,11 @@ TEST_F(SessionFixture, AStatementSentAgainStartsAfresh)
     // The statement given back holds no read of the file: another session's change is seen.
     std::unique_ptr<Session> other = open();
     const std::string changed = "select descricao from orbex_ven.produto "
-                                "where codigo_produto = '" + all[0] + "'";
+                                "where codigo_produto = '"
+                                + all[0] + "'";
     EXPECT_NO_THROW(other->execute("update orbex_ven.produto set descricao = 'Mudou' "
-                                   "where codigo_produto = '" + all[0] + "'"));
+                                   "where codigo_produto = '"
+                                   + all[0] + "'"));
     EXPECT_EQ(rows(*m_session, changed), std::vector<std::string>{"Mudou"});
 
     std::unique_ptr<Statement> again = m_session->prepare(sql);
