@@ -195,7 +195,7 @@ QString takeLoginOption(const QString& option, const QString& value, LoginOption
             if (holdsPassword(value))
                 return QStringLiteral(
                     "Não ponha a senha na linha de comando, onde outros usuários a veem: "
-                    "use a variável ORBEX_PASSWORD ou digite-a quando o orbex-host pedir.");
+                    "use a variável ORBEX_PASSWORD (a janela do orbex-host também a pede).");
             login.odbcConnection = value;
             login.database.clear();
         } else {
