@@ -1,5 +1,7 @@
 #include "server/StatementPool.h"
 
+#include <iterator>
+
 #include <sqlite3.h>
 
 #include "server/SqliteError.h"

@@ -29,8 +29,6 @@ public:
     // Finalizes what is idle, before the session closes its connection.
     void close();
 
-    std::size_t idleCount() const { return m_idle.size(); }
-
 private:
     // Enough for every text a window and its searches send; the oldest goes first.
     static constexpr std::size_t kMaxIdle = 32;
