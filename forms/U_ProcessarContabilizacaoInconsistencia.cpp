@@ -7,9 +7,9 @@
 
 #include "controls/grid/DataGrid.h"
 #include "db/Query.h"
-#include "module/core/U_Servidor.h"
-#include "report/QueryPipeline.h"
-#include "report/Report.h"
+#include "datamodule/U_Servidor.h"
+#include "engine/QueryPipeline.h"
+#include "engine/Report.h"
 #include "ui/ErrorHandling.h"
 
 namespace orbex {

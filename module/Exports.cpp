@@ -10,7 +10,7 @@
 #include "module/ModuleState.h"
 #include "module/RControleAmostraEntry.h"
 #include "module/SessionHandover.h"
-#include "reports/R210Arquivo.h"
+#include "r210/R210Arquivo.h"
 
 namespace {
 

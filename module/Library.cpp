@@ -4,7 +4,7 @@
 #include "module/ModuleApplication.h"
 #include "module/QtPinning.h"
 #include "module/U_Erro.h"
-#include "reports/U_RControleAmostra.h"
+#include "r210/U_RControleAmostra.h"
 
 namespace orbex {
 

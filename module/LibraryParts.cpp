@@ -8,7 +8,7 @@
 #include "i18n/WidgetLocalizer.h"
 #include "module/Library.h"
 #include "module/ModuleApplication.h"
-#include "module/core/U_Servidor.h"
+#include "datamodule/U_Servidor.h"
 #include "ui/ErrorHandling.h"
 #include "ui/UiServices.h"
 

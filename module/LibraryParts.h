@@ -8,8 +8,8 @@
 
 #include "db/DateTime.h"
 #include "module/U_Erro.h"
-#include "module/core/U_Datamodule_Library.h"
-#include "reports/U_RControleAmostra.h"
+#include "datamodule/U_Datamodule_Library.h"
+#include "r210/U_RControleAmostra.h"
 #include "search/SearchDialogs.h"
 
 class QObject;

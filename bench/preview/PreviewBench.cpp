@@ -17,10 +17,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "report/Report.h"
-#include "report/Viewer.h"
-#include "reportout/preview/U_Preview.h"
-#include "tests/report/SampleReport.h"
+#include "engine/Report.h"
+#include "engine/Viewer.h"
+#include "reportwindow/preview/U_Preview.h"
+#include "tests/engine/SampleReport.h"
 
 using namespace orbex;
 using report::Report;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/HeadlessR210.h"
-#include "reports/R210Arquivo.h"
+#include "r210/R210Arquivo.h"
 
 using namespace orbex;
 

@@ -1,5 +1,5 @@
 // `orbex-host r210` run as a plant's schedule runs it, on the R210 fixture plant
-// (tests/reports/R210Fixture.h): the login rules of orbex-host, values that cannot rewrite
+// (tests/r210/R210Fixture.h): the login rules of orbex-host, values that cannot rewrite
 // the request, databases that cannot be used, dates the report cannot hold, and a quiet
 // standard error on success.
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include "tests/reports/R210Fixture.h"
+#include "tests/r210/R210Fixture.h"
 #include "tests/server/Fixture.h"
 #include "tests/support/TempDir.h"
 

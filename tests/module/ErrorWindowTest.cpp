@@ -31,7 +31,7 @@
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 #include "module/ModuleApplication.h"
 #include "module/U_Erro.h"
-#include "report/Report.h"
+#include "engine/Report.h"
 #include "server/Database.h"
 #include "server/OracleError.h"
 #include "server/Statement.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "db/SqlParams.h"
-#include "module/core/CoreStatements.h"
+#include "datamodule/CoreStatements.h"
 #include "server/OracleError.h"
 #include "server/Session.h"
 #include "server/sql/Calendar.h"

@@ -12,7 +12,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "module/core/CoreStatements.h"
+#include "datamodule/CoreStatements.h"
 #include "server/OracleError.h"
 #include "server/Session.h"
 #include "tests/odbcdriver/OdbcSupport.h"

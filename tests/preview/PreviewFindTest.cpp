@@ -2,14 +2,14 @@
 // panel's width, the window's size when it opens, Ctrl+wheel zoom and thumbnails drawn only
 // when they come into view. The page field's own keys are covered by PreviewTest.
 #include "forms/ToolIcons.h"
-#include "reportout/preview/U_Preview.h"
+#include "reportwindow/preview/U_Preview.h"
 #include "tests/preview/PreviewRunner.h"
 
 #include "controls/Beep.h"
 #include "controls/NumEdit.h"
-#include "report/Pipeline.h"
-#include "report/Report.h"
-#include "report/Viewer.h"
+#include "engine/Pipeline.h"
+#include "engine/Report.h"
+#include "engine/Viewer.h"
 #include "ui/ErrorHandling.h"
 
 #include <QAbstractScrollArea>

@@ -2,16 +2,16 @@
 // outline's lots and pages, the thumbnails, Ctrl+Home/End, Page Down and Page Up from the page
 // field and from the page, the hit list at the side panel's default width, and a lot number
 // found whole although it is printed over two lines.
-#include "reportout/preview/U_Preview.h"
+#include "reportwindow/preview/U_Preview.h"
 #include "tests/preview/PreviewRunner.h"
-#include "tests/report/SampleReport.h"
+#include "tests/engine/SampleReport.h"
 
 #include "controls/Beep.h"
 #include "controls/NumEdit.h"
-#include "report/Page.h"
-#include "report/Pipeline.h"
-#include "report/Report.h"
-#include "report/Viewer.h"
+#include "engine/Page.h"
+#include "engine/Pipeline.h"
+#include "engine/Report.h"
+#include "engine/Viewer.h"
 #include "ui/ErrorHandling.h"
 
 #include <QAbstractScrollArea>

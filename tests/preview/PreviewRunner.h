@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
-#include "report/Report.h"
-#include "reportout/preview/U_Preview.h"
+#include "engine/Report.h"
+#include "reportwindow/preview/U_Preview.h"
 
 namespace orbex::test {
 

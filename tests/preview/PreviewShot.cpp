@@ -18,10 +18,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "report/Report.h"
-#include "report/Viewer.h"
-#include "reportout/preview/U_Preview.h"
-#include "tests/report/SampleReport.h"
+#include "engine/Report.h"
+#include "engine/Viewer.h"
+#include "reportwindow/preview/U_Preview.h"
+#include "tests/engine/SampleReport.h"
 
 using namespace orbex;
 

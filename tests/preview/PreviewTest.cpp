@@ -1,11 +1,11 @@
-#include "reportout/preview/U_Preview.h"
+#include "reportwindow/preview/U_Preview.h"
 #include "tests/preview/PreviewRunner.h"
 
 #include "controls/Beep.h"
 #include "controls/NumEdit.h"
-#include "report/Pipeline.h"
-#include "report/Report.h"
-#include "report/Viewer.h"
+#include "engine/Pipeline.h"
+#include "engine/Report.h"
+#include "engine/Viewer.h"
 #include "ui/ErrorHandling.h"
 #include "ui/ScriptedUiServices.h"
 

@@ -1,5 +1,5 @@
 // Finding text in laid-out pages, page by page, also in a document that is still growing.
-#include "report/TextSearch.h"
+#include "engine/TextSearch.h"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "module/core/CoreStatements.h"
+#include "datamodule/CoreStatements.h"
 #include "server/OracleDate.h"
 #include "server/Session.h"
 #include "server/sql/OracleError.h"

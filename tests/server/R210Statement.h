@@ -2,7 +2,7 @@
 
 // The sample-control report's query (R210), exactly as the report window sends it: the
 // product's own copy, seen under the names the server's tests use.
-#include "reports/R210Statement.h"
+#include "r210/R210Statement.h"
 
 namespace orbex::test {
 

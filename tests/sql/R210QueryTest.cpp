@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "reports/R210Statement.h"
+#include "r210/R210Statement.h"
 #include "server/sql/OracleError.h"
 #include "tests/sql/SqlTestDb.h"
 #include "tests/support/R210Columns.h"
