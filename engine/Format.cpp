@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace orbex::report {
+namespace orbex::engine {
 
 namespace {
 
@@ -278,4 +278,4 @@ QString DisplayFormat::value(const QVariant& value, const QString& format, const
     }
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace orbex::report {
+namespace orbex::engine {
 
 // Display formats of report fields and totals.
 //
@@ -29,4 +29,4 @@ public:
     static QString value(const QVariant& value, const QString& format, const QLocale& locale);
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -9,7 +9,7 @@
 #include "engine/ReportError.h"
 #include "engine/TextMetrics.h"
 
-namespace orbex::report {
+namespace orbex::engine {
 
 namespace {
 constexpr double kEpsilon = 1e-6;
@@ -718,4 +718,4 @@ void Layouter::finishPage()
     m_doc->pages.push_back(std::move(m_page));
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -8,7 +8,7 @@
 #include "engine/Model.h"
 #include "engine/Page.h"
 
-namespace orbex::report {
+namespace orbex::engine {
 
 class DataPipeline;
 class TextMetrics;
@@ -113,4 +113,4 @@ private:
     bool m_done = false;
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -2,7 +2,7 @@
 
 #include "engine/TextMetrics.h"
 
-namespace orbex::report {
+namespace orbex::engine {
 
 Item* Band::add(ItemKind kind, const QRectF& rect)
 {
@@ -133,4 +133,4 @@ QFont reportFont(const QString& family, double pointSize, bool bold, bool italic
     return font;
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -14,7 +14,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace orbex::report {
+namespace orbex::engine {
 
 class Group;
 
@@ -189,9 +189,9 @@ private:
 // A font the way report items are declared: family, size in points, bold, italic.
 QFont reportFont(const QString& family, double pointSize, bool bold = false, bool italic = false);
 
-} // namespace orbex::report
+} // namespace orbex::engine
 
-namespace orbex::report {
+namespace orbex::engine {
 
 // The whole layout of a report: page, bands and groups (outermost first). Plain data, built
 // in code; Layouter turns it and a pipeline into pages.
@@ -222,4 +222,4 @@ private:
     std::vector<std::unique_ptr<Group>> m_groups;
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

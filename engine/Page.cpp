@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-namespace orbex::report {
+namespace orbex::engine {
 
 void DisplayList::addText(float x, float y, float width, quint16 style, QStringView chars)
 {
@@ -109,4 +109,4 @@ QString Document::placeholderText(const Placeholder& p, int number, const QStrin
     }
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

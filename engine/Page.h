@@ -14,7 +14,7 @@
 
 #include "engine/Model.h"
 
-namespace orbex::report {
+namespace orbex::engine {
 
 // The laid-out pages: simple drawing commands in millimetres from the page's top-left
 // corner, small enough that a thousand pages stay a few megabytes. Every device paints the
@@ -145,4 +145,4 @@ struct Document
     static QString placeholderText(const Placeholder& p, int number, const QString& count);
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -5,7 +5,7 @@
 
 #include "engine/TextMetrics.h"
 
-namespace orbex::report {
+namespace orbex::engine {
 
 namespace {
 constexpr double kMmPerPt = 25.4 / 72.0;
@@ -153,4 +153,4 @@ QRectF PagePainter::textRect(const Document& document, const Page& page, const T
     return QRectF(run.x + before, run.y - style.ascentMm, width, style.heightMm);
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

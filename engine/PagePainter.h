@@ -10,7 +10,7 @@
 
 class QPainter;
 
-namespace orbex::report {
+namespace orbex::engine {
 
 class TextMetrics;
 
@@ -43,4 +43,4 @@ private:
     mutable std::vector<std::unique_ptr<TextMetrics>> m_metrics; // page-count texts, on demand
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -6,7 +6,7 @@
 
 #include <QRegularExpression>
 
-namespace orbex::report {
+namespace orbex::engine {
 
 bool tagSubsetFonts(QByteArray& pdf)
 {
@@ -89,4 +89,4 @@ bool tagSubsetFonts(QByteArray& pdf)
     return true;
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

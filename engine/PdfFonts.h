@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace orbex::report {
+namespace orbex::engine {
 
 // Qt embeds font subsets in its PDFs and tags the descriptor's FontName ("QNAAAA+Name"), but
 // leaves the font's BaseFont untagged, so readers take the subset for a whole font. This
@@ -10,4 +10,4 @@ namespace orbex::report {
 // Returns false (and leaves pdf untouched) when the file is not laid out as expected.
 bool tagSubsetFonts(QByteArray& pdf);
 
-} // namespace orbex::report
+} // namespace orbex::engine

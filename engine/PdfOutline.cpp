@@ -14,7 +14,7 @@
 #include "fileout/SafeFileWriter.h"
 #include "engine/ReportError.h"
 
-namespace orbex::report {
+namespace orbex::engine {
 
 namespace {
 
@@ -207,4 +207,4 @@ void writeWithOutlineAndProperties(const Document& document, const QByteArray& p
     }
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

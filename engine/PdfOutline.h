@@ -11,7 +11,7 @@ namespace orbex::fileout {
 class SafeFileWriter;
 }
 
-namespace orbex::report {
+namespace orbex::engine {
 
 // One bookmark of a written PDF: the group that starts on `page` (1-based) at `y` mm from
 // the page's top, nested by level (1 the outermost group).
@@ -38,4 +38,4 @@ void writeWithOutlineAndProperties(const Document& document, const QByteArray& p
                                    fileout::SafeFileWriter& out,
                                    const std::vector<int>& pages = {});
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -1,6 +1,6 @@
 #include "engine/Pipeline.h"
 
-namespace orbex::report {
+namespace orbex::engine {
 
 QVariant DataPipeline::fieldValue(const QString& name) const
 {
@@ -25,4 +25,4 @@ QVariant MemoryPipeline::value(int index) const
     return index >= 0 && index < row.size() ? row.at(index) : QVariant();
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

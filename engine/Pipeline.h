@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace orbex::report {
+namespace orbex::engine {
 
 // The rows a report prints. A pipeline reads data that its owner has already opened; it never
 // opens or closes anything itself. Values: an invalid QVariant is NULL, date-times are
@@ -57,4 +57,4 @@ private:
     size_t m_pos = 0;
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -6,7 +6,7 @@
 #include "db/Query.h"
 #include "engine/ReportError.h"
 
-namespace orbex::report {
+namespace orbex::engine {
 
 void QueryPipeline::checkOpen() const
 {
@@ -68,4 +68,4 @@ QVariant QueryPipeline::value(int index) const
     }
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -9,7 +9,7 @@ class Query;
 class Field;
 } // namespace orbex::db
 
-namespace orbex::report {
+namespace orbex::engine {
 
 // The rows of an open orbex::db::Query. The query must be open when the report runs (a
 // closed one is a ReportError); first() rewinds it, so a second run prints the same rows.
@@ -39,4 +39,4 @@ private:
     mutable std::vector<db::Field*> m_fields;
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -19,7 +19,7 @@
 #include "engine/TextMetrics.h"
 #include "ui/UiServices.h"
 
-namespace orbex::report {
+namespace orbex::engine {
 
 namespace {
 
@@ -318,4 +318,4 @@ QImage Report::renderPage(const Document& document, int number, double dpi)
     return image;
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

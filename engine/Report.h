@@ -20,7 +20,7 @@ namespace orbex::fileout {
 class SafeFileWriter;
 }
 
-namespace orbex::report {
+namespace orbex::engine {
 
 // A banded report: its layout (built in code, see ReportDefinition), the data pipeline it
 // prints, and the output device. print() lays the pages out as the rows stream from the
@@ -148,4 +148,4 @@ private:
     int m_screens = 0;
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace orbex::report {
+namespace orbex::engine {
 
 // A failure while producing a report (closed data, unknown field, file that cannot be
 // written). The message is Portuguese and meant for the user; it travels to the
@@ -21,4 +21,4 @@ private:
     QString m_message;
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orbex::report {
+namespace orbex::engine {
 
 namespace {
 
@@ -245,4 +245,4 @@ QString TextMetrics::fit(const QString& text, double limit, Qt::Alignment alignm
     return part;
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QStringList>
 
-namespace orbex::report {
+namespace orbex::engine {
 
 // Text measurement independent of the output device: every font is measured on a fixed
 // 1200 dpi reference, so a text wraps and aligns the same on screen, paper and PDF.
@@ -53,4 +53,4 @@ private:
     mutable double m_kerning[kNumericChars][kNumericChars];
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orbex::report {
+namespace orbex::engine {
 
 void TextSearch::start(std::shared_ptr<const Document> document, const QString& text)
 {
@@ -180,4 +180,4 @@ QString TextSearch::lineText(const Document& document, const Hit& hit, int* matc
     return text;
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -10,7 +10,7 @@
 
 #include "engine/Page.h"
 
-namespace orbex::report {
+namespace orbex::engine {
 
 // Finds a text, ignoring case, in the laid-out pages of a document, one page after the other.
 // A search runs in slices (searchUntil) and can follow a document that is still growing: each
@@ -73,4 +73,4 @@ private:
     int m_next = 1;
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

@@ -33,7 +33,7 @@
 #include "engine/TextMetrics.h"
 #include "engine/ViewerState.h"
 
-namespace orbex::report {
+namespace orbex::engine {
 
 namespace {
 constexpr int kLineStep = 16;
@@ -1372,4 +1372,4 @@ bool Viewer::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace orbex::report
+} // namespace orbex::engine

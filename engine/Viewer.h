@@ -24,7 +24,7 @@ class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace orbex::report {
+namespace orbex::engine {
 
 class Report;
 class PageView;
@@ -215,4 +215,4 @@ private:
     std::vector<int> m_zoomSteps{10, 25, 50, 75, 100, 150};
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

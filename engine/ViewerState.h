@@ -10,7 +10,7 @@
 #include "engine/TextSearch.h"
 #include "engine/Viewer.h"
 
-namespace orbex::report {
+namespace orbex::engine {
 
 // What a viewer shows and its page view paints: the pages, the page on show, the zoom, the
 // colours and the search with its current hit. The viewer changes it; the page view only
@@ -28,4 +28,4 @@ struct ViewerState
     int currentHit = -1;
 };
 
-} // namespace orbex::report
+} // namespace orbex::engine

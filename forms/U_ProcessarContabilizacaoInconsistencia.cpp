@@ -65,9 +65,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     layout->addWidget(m_grid);
     montaGrade();
 
-    m_relatorio = new report::Report(this);
+    m_relatorio = new engine::Report(this);
     m_relatorio->setObjectName(QStringLiteral("Relatorio"));
-    m_pipeline = std::make_unique<report::QueryPipeline>(m_query);
+    m_pipeline = std::make_unique<engine::QueryPipeline>(m_query);
     montaRelatorio();
 
     m_query->open();
@@ -137,7 +137,7 @@ void TF_ProcessarContabilizacaoInconsistencia::montaGrade()
 
 void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
 {
-    using namespace report;
+    using namespace engine;
     Report& r = *m_relatorio;
     r.setPipeline(m_pipeline.get());
     r.setBeforePrint([this](Report&) { RelatorioBeforePrint(); });

@@ -17,10 +17,10 @@ class Query;
 namespace orbex::grid {
 class DataGrid;
 }
-namespace orbex::report {
+namespace orbex::engine {
 class Report;
 class QueryPipeline;
-} // namespace orbex::report
+} // namespace orbex::engine
 
 namespace orbex {
 
@@ -47,8 +47,8 @@ public:
     QToolButton* B_Imprime() const { return m_imprime; }
     grid::DataGrid* cxGrid1() const { return m_grid; }
     db::Query* Q_Inconsistencia() const { return m_query; }
-    report::Report* Relatorio() const { return m_relatorio; }
-    report::QueryPipeline* Q_Relatorio() const { return m_pipeline.get(); }
+    engine::Report* Relatorio() const { return m_relatorio; }
+    engine::QueryPipeline* Q_Relatorio() const { return m_pipeline.get(); }
 
     // Company name and period printed in the report's header.
     QString sEmpresaContabil;
@@ -70,8 +70,8 @@ private:
     QToolButton* m_imprime = nullptr;
     db::Query* m_query = nullptr;
     grid::DataGrid* m_grid = nullptr;
-    report::Report* m_relatorio = nullptr;
-    std::unique_ptr<report::QueryPipeline> m_pipeline;
+    engine::Report* m_relatorio = nullptr;
+    std::unique_ptr<engine::QueryPipeline> m_pipeline;
 };
 
 // The window while the error window shows it; empty otherwise.

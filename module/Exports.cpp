@@ -87,9 +87,9 @@ const char* ORBEX_MODULE_CALL OrbexRunR210(const char* request)
     // A command-line run: a refused request or a failed report is a failure like any other.
     const int32_t status = naFronteira("OrbexRunR210", [&] {
         QString mensagem;
-        orbex::reports::PedidoR210 pedido;
-        if (orbex::reports::lePedido(QString::fromUtf8(request ? request : ""), &pedido, &mensagem))
-            mensagem = orbex::reports::geraR210Arquivo(pedido);
+        orbex::r210::PedidoR210 pedido;
+        if (orbex::r210::lePedido(QString::fromUtf8(request ? request : ""), &pedido, &mensagem))
+            mensagem = orbex::r210::geraR210Arquivo(pedido);
         if (!mensagem.isEmpty())
             throw std::runtime_error(mensagem.toStdString());
     });

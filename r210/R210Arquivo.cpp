@@ -23,7 +23,7 @@
 #include "ui/ErrorHandling.h"
 #include "ui/UiServices.h"
 
-namespace orbex::reports {
+namespace orbex::r210 {
 
 namespace {
 
@@ -229,4 +229,4 @@ QString geraR210Arquivo(const PedidoR210& pedido)
     return QString();
 }
 
-} // namespace orbex::reports
+} // namespace orbex::r210

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-namespace orbex::reports {
+namespace orbex::r210 {
 
 // A run of the sample-control report without a screen, as a plant schedules it: the
 // filters a user would type, and the file to write.
@@ -36,4 +36,4 @@ bool lePedido(const QString& texto, PedidoR210* pedido, QString* erro);
 // file error); no file is left behind then. Needs a QApplication and the module's session.
 QString geraR210Arquivo(const PedidoR210& pedido);
 
-} // namespace orbex::reports
+} // namespace orbex::r210

@@ -6,7 +6,7 @@
 #include "db/Query.h"
 #include "r210/R210FiltrosStatements.h"
 
-namespace orbex::reports {
+namespace orbex::r210 {
 
 namespace {
 
@@ -172,4 +172,4 @@ void bindRelatorio(db::Query& query, const FiltrosR210& f)
         .setAsString(f.semColeta ? QStringLiteral("S") : QStringLiteral("N"));
 }
 
-} // namespace orbex::reports
+} // namespace orbex::r210

@@ -9,7 +9,7 @@ namespace orbex::db {
 class Query;
 }
 
-namespace orbex::reports {
+namespace orbex::r210 {
 
 // The filters of the sample-control report as the window's controls hold them. Plain
 // values, so the statements built from them are tested without a window.
@@ -79,4 +79,4 @@ QString msgSemLinha();
 // all), ID_LINHA_PRODUCAO (number, 0 without a line), FILTRA_SEM_APONTAMENTO ("S" or "N").
 void bindRelatorio(db::Query& query, const FiltrosR210& f);
 
-} // namespace orbex::reports
+} // namespace orbex::r210

@@ -4,7 +4,7 @@
 // them (blanks included). The only copy: the window, the tests and the benchmarks read them
 // from here. Plain C++, so the server's tests need no Qt.
 
-namespace orbex::reports {
+namespace orbex::r210 {
 
 // The line list (Q_Linha), one entry per line.
 inline const char* const kLinha[] = {
@@ -46,4 +46,4 @@ inline const char* const kPesquisaProduto =
     "select /*PRG #8386*/ p.codigo_produto \"Código\", p.descricao \"Descrição\" "
     "from orbex_ven.produto p where utiliza_pre_pesagem = 1  order by descricao ";
 
-} // namespace orbex::reports
+} // namespace orbex::r210

@@ -7,9 +7,9 @@
 #include "engine/Model.h"
 #include "r210/R210Filtros.h"
 
-namespace orbex::reports {
+namespace orbex::r210 {
 
-using namespace orbex::report;
+using namespace orbex::engine;
 
 namespace {
 
@@ -234,4 +234,4 @@ void montaRelatorio(ReportDefinition& r)
                       arial(7), Qt::AlignRight);
 }
 
-} // namespace orbex::reports
+} // namespace orbex::r210

@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
-namespace orbex::report {
+namespace orbex::engine {
 class ReportDefinition;
 }
 
-namespace orbex::reports {
+namespace orbex::r210 {
 
 struct FiltrosR210;
 
@@ -26,12 +26,12 @@ struct DescricoesR210
 // "R210" box; one lot group (ppGroup3) kept together, with its header and totals; one
 // detail line per sample; the report totals; the page footer. Items the window changes
 // between runs are named: ppImage1, ppchkSorteados, ppChkSorteadosSemColeta.
-void montaRelatorio(report::ReportDefinition& r);
+void montaRelatorio(engine::ReportDefinition& r);
 
 // What the page prints when the query returned no sample: the header's filters as the query
 // words them ("7 - Linha Sete", "01/03/2024 à 03/03/2024", "<Todas>", "90 - Tabela 90", …),
 // the session's user in the footer, and the no-data line above the totals.
-void preencheSemAmostras(report::ReportDefinition& r, const FiltrosR210& filtros,
+void preencheSemAmostras(engine::ReportDefinition& r, const FiltrosR210& filtros,
                          const DescricoesR210& descricoes);
 // "Nenhuma amostra encontrada para os filtros escolhidos."
 QString semAmostras();
@@ -40,4 +40,4 @@ QString semAmostras();
 QString formatoPeso();
 QString formatoQuantidade();
 
-} // namespace orbex::reports
+} // namespace orbex::r210

@@ -5,13 +5,13 @@
 #include "engine/Report.h"
 #include "r210/R210Filtros.h"
 
-namespace orbex::reports {
+namespace orbex::r210 {
 
-report::DocumentProperties propriedadesR210(const QString& linha, const QDate& dataInicial,
+engine::DocumentProperties propriedadesR210(const QString& linha, const QDate& dataInicial,
                                             const QDate& dataFinal, const QString& usuario)
 {
     const QString formato = QStringLiteral("dd/MM/yyyy");
-    report::DocumentProperties p;
+    engine::DocumentProperties p;
     p.title = QStringLiteral("Controle de Amostras Produção");
     p.author = usuario.trimmed();
     p.subject = QStringLiteral("Linha %1, %2 à %3")
@@ -19,7 +19,7 @@ report::DocumentProperties propriedadesR210(const QString& linha, const QDate& d
     return p;
 }
 
-void aplicaPropriedadesR210(report::Report& relatorio, db::Query& consulta,
+void aplicaPropriedadesR210(engine::Report& relatorio, db::Query& consulta,
                             const FiltrosR210& filtros, const QString& descricaoLinha)
 {
     QString usuario;
@@ -36,4 +36,4 @@ void aplicaPropriedadesR210(report::Report& relatorio, db::Query& consulta,
                                                         filtros.dataFinal, usuario);
 }
 
-} // namespace orbex::reports
+} // namespace orbex::r210

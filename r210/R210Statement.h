@@ -5,7 +5,7 @@
 // the benchmarks all read it from here. Plain C++, so the server's tests need no Qt.
 #include <string>
 
-namespace orbex::reports {
+namespace orbex::r210 {
 
 inline const char* const kR210Lines[] = {
     "select tmp.* ,",
@@ -91,4 +91,4 @@ inline std::string r210Statement()
     return text;
 }
 
-} // namespace orbex::reports
+} // namespace orbex::r210

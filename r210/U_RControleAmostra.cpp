@@ -32,7 +32,7 @@
 
 namespace orbex {
 
-QPointer<reportout::TF_Preview> F_Preview;
+QPointer<reportwindow::TF_Preview> F_Preview;
 
 namespace {
 
@@ -83,7 +83,7 @@ void TF_RControleAmostra::build()
 
     m_qLinha = nomeado(new db::Query(this), "Q_Linha");
     m_qLinha->setDatabaseName(QStringLiteral("Data_Base"));
-    m_qLinha->setSql(reports::linhasQLinha());
+    m_qLinha->setSql(r210::linhasQLinha());
 
     // The report query, its pipeline and the report are made when first asked for (see
     // preparaRelatorio): most openings of the window print nothing.
@@ -164,9 +164,9 @@ void TF_RControleAmostra::build()
     edtOrdemVenda->setGeometry(104, 96, 81, 21);
     edtProduto = nomeado(new QLineEdit(QStringLiteral("0"), area), "edtProduto");
     edtProduto->setGeometry(104, 124, 81, 21);
-    txtOrdemProducao->setText(reports::todas());
-    txtOrdemVenda->setText(reports::todas());
-    txtProduto->setText(reports::todos());
+    txtOrdemProducao->setText(r210::todas());
+    txtOrdemVenda->setText(r210::todas());
+    txtProduto->setText(r210::todos());
 
     legenda(area, "Label5", "Amostras", 154);
     rdbSorteadas = nomeado(new QRadioButton(QStringLiteral("Sorteadas"), area), "rdbSorteadas");
@@ -212,17 +212,17 @@ void TF_RControleAmostra::preparaRelatorio() const
     m_qRelatorio = nomeado(new db::Query(self), "Q_Relatorio");
     m_qRelatorio->setDatabaseName(QStringLiteral("Data_Base"));
     QStringList linhas;
-    for (const char* line : reports::kR210Lines)
+    for (const char* line : r210::kR210Lines)
         linhas << QString::fromUtf8(line);
     m_qRelatorio->setSql(linhas);
 
-    m_ppDBPipeline1 = std::make_unique<report::QueryPipeline>(m_qRelatorio);
-    m_ppRelatorio = nomeado(new report::Report(self), "ppRelatorio");
-    reports::montaRelatorio(m_ppRelatorio->definition());
+    m_ppDBPipeline1 = std::make_unique<engine::QueryPipeline>(m_qRelatorio);
+    m_ppRelatorio = nomeado(new engine::Report(self), "ppRelatorio");
+    r210::montaRelatorio(m_ppRelatorio->definition());
     m_ppRelatorio->setPipeline(m_ppDBPipeline1.get());
     m_ppRelatorio->setDeviceType(QStringLiteral("Screen"));
     m_ppRelatorio->setAllowPrintToFile(true);
-    m_ppRelatorio->setBeforePrint([self](report::Report&) { self->ppRelatorioBeforePrint(); });
+    m_ppRelatorio->setBeforePrint([self](engine::Report&) { self->ppRelatorioBeforePrint(); });
 }
 
 db::Query* TF_RControleAmostra::Q_Relatorio() const
@@ -231,15 +231,15 @@ db::Query* TF_RControleAmostra::Q_Relatorio() const
     return m_qRelatorio;
 }
 
-report::Report* TF_RControleAmostra::ppRelatorio() const
+engine::Report* TF_RControleAmostra::ppRelatorio() const
 {
     preparaRelatorio();
     return m_ppRelatorio;
 }
 
-reports::FiltrosR210 TF_RControleAmostra::filtros() const
+r210::FiltrosR210 TF_RControleAmostra::filtros() const
 {
-    reports::FiltrosR210 f;
+    r210::FiltrosR210 f;
     if (temLinha())
         f.linha = m_qLinha->fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).value();
     f.dataInicial = edtDataInicial->date();
@@ -292,7 +292,7 @@ void TF_RControleAmostra::FormShow()
     m_preenchendoLinhas = false;
 
     if (m_qLinha->isEmpty())
-        ui::services().messageDlg(reports::msgSemLinha(), ui::DialogType::Warning,
+        ui::services().messageDlg(r210::msgSemLinha(), ui::DialogType::Warning,
                                   ui::StandardButton::Ok);
 }
 
@@ -327,63 +327,63 @@ void TF_RControleAmostra::edtDataExit(controls::TDateEdit* data)
 void TF_RControleAmostra::edtOrdemProducaoExit()
 {
     if (edtOrdemProducao->value() == 0) {
-        txtOrdemProducao->setText(reports::todas());
+        txtOrdemProducao->setText(r210::todas());
         return;
     }
     // Without a line no production order can belong to it: nothing is sent to the server,
     // which would reject the statement.
     QVariant descricao;
     if (temLinha()) {
-        const reports::BuscaR210 b = reports::buscaOrdemProducao(filtros());
+        const r210::BuscaR210 b = r210::buscaOrdemProducao(filtros());
         descricao = BuscaCampo(b.tabela, b.campo, b.chave, b.condicao, b.valor);
     }
     if (!ehNulo(descricao)) {
         txtOrdemProducao->setText(descricao.toString());
         return;
     }
-    naoEncontrado(reports::msgOrdemProducao());
+    naoEncontrado(r210::msgOrdemProducao());
     edtOrdemProducao->setFocus(Qt::OtherFocusReason);
     edtOrdemProducao->setValue(0);
-    txtOrdemProducao->setText(reports::todas());
+    txtOrdemProducao->setText(r210::todas());
 }
 
 void TF_RControleAmostra::edtOrdemVendaExit()
 {
     if (edtOrdemVenda->value() == 0) {
-        txtOrdemVenda->setText(reports::todas());
+        txtOrdemVenda->setText(r210::todas());
         return;
     }
     QVariant descricao;
     if (temLinha()) {
-        const reports::BuscaR210 b = reports::buscaOrdemVenda(filtros());
+        const r210::BuscaR210 b = r210::buscaOrdemVenda(filtros());
         descricao = BuscaCampo(b.tabela, b.campo, b.chave, b.condicao, b.valor);
     }
     if (!ehNulo(descricao)) {
         txtOrdemVenda->setText(descricao.toString());
         return;
     }
-    naoEncontrado(reports::msgOrdemVenda());
+    naoEncontrado(r210::msgOrdemVenda());
     edtOrdemVenda->setFocus(Qt::OtherFocusReason);
     edtOrdemVenda->setValue(0);
-    txtOrdemVenda->setText(reports::todas());
+    txtOrdemVenda->setText(r210::todas());
 }
 
 void TF_RControleAmostra::edtProdutoExit()
 {
-    if (reports::todosProdutos(edtProduto->text())) {
-        txtProduto->setText(reports::todos());
+    if (r210::todosProdutos(edtProduto->text())) {
+        txtProduto->setText(r210::todos());
         return;
     }
-    const reports::BuscaR210 b = reports::buscaProduto(edtProduto->text());
+    const r210::BuscaR210 b = r210::buscaProduto(edtProduto->text());
     const QVariant descricao = BuscaCampo(b.tabela, b.campo, b.chave, b.condicao, b.valor);
     if (!ehNulo(descricao)) {
         txtProduto->setText(descricao.toString());
         return;
     }
     // The focus goes wherever the user moved it.
-    naoEncontrado(reports::msgProduto());
+    naoEncontrado(r210::msgProduto());
     edtProduto->setText(QStringLiteral("0"));
-    txtProduto->setText(reports::todos());
+    txtProduto->setText(r210::todos());
 }
 
 QVariant TF_RControleAmostra::pesquisa(const QString& sql, const QString& orderField)
@@ -401,7 +401,7 @@ void TF_RControleAmostra::btnOrdemProducaoClick()
     edtOrdemProducao->setFocus(Qt::OtherFocusReason);
     if (!temLinha())
         return;
-    const QVariant resultado = pesquisa(reports::pesquisaOrdemProducao(filtros()), QString());
+    const QVariant resultado = pesquisa(r210::pesquisaOrdemProducao(filtros()), QString());
     if (ehNulo(resultado))
         return;
     edtOrdemProducao->setValue(resultado.toDouble());
@@ -413,7 +413,7 @@ void TF_RControleAmostra::btnOrdemVendaClick()
     edtOrdemVenda->setFocus(Qt::OtherFocusReason);
     if (!temLinha())
         return;
-    const QVariant resultado = pesquisa(reports::pesquisaOrdemVenda(filtros()), QString());
+    const QVariant resultado = pesquisa(r210::pesquisaOrdemVenda(filtros()), QString());
     if (ehNulo(resultado))
         return;
     edtOrdemVenda->setText(resultado.toString());
@@ -425,8 +425,8 @@ void TF_RControleAmostra::btnProdutoClick()
     edtProduto->setFocus(Qt::OtherFocusReason);
     if (!temLinha())
         return;
-    const QVariant resultado = pesquisa(reports::pesquisaProduto(),
-                                        reports::ordemPesquisaProduto());
+    const QVariant resultado = pesquisa(r210::pesquisaProduto(),
+                                        r210::ordemPesquisaProduto());
     if (ehNulo(resultado))
         return;
     edtProduto->setText(resultado.toString());
@@ -452,15 +452,15 @@ void TF_RControleAmostra::abreRelatorio()
 {
     preparaRelatorio();
     m_qRelatorio->close();
-    reports::bindRelatorio(*m_qRelatorio, filtros());
+    r210::bindRelatorio(*m_qRelatorio, filtros());
     m_qRelatorio->open();
     m_ppRelatorio->findItem(QStringLiteral("ppchkSorteados"))->checked = rdbSorteadas->isChecked();
     m_ppRelatorio->findItem(QStringLiteral("ppChkSorteadosSemColeta"))->checked =
         rdbSorteadasSemColeta->isChecked();
-    reports::aplicaPropriedadesR210(*m_ppRelatorio, *m_qRelatorio, filtros(),
+    r210::aplicaPropriedadesR210(*m_ppRelatorio, *m_qRelatorio, filtros(),
                                     cmbLinha->currentText());
     // With no sample the page still shows what was asked for, and says nothing was found.
-    reports::preencheSemAmostras(m_ppRelatorio->definition(), filtros(),
+    r210::preencheSemAmostras(m_ppRelatorio->definition(), filtros(),
                                  {cmbLinha->currentText(), txtOrdemProducao->text(),
                                   txtOrdemVenda->text(), txtProduto->text()});
 }
@@ -476,7 +476,7 @@ void TF_RControleAmostra::B_VisualizaClick(QObject* sender)
         return;
     }
     m_ppRelatorio->setDeviceType(QStringLiteral("Screen"));
-    std::unique_ptr<reportout::TF_Preview> preview(new reportout::TF_Preview(nullptr));
+    std::unique_ptr<reportwindow::TF_Preview> preview(new reportwindow::TF_Preview(nullptr));
     F_Preview = preview.get();
     try {
         preview->Execute(m_ppRelatorio);
@@ -521,13 +521,13 @@ QString TF_RControleAmostra::geraPlanilha(const QString& fileName)
 {
     preparaRelatorio();
     m_qRelatorio->close();
-    reports::bindRelatorio(*m_qRelatorio, filtros());
+    r210::bindRelatorio(*m_qRelatorio, filtros());
     // A year of samples is written as it is read, not kept.
     m_qRelatorio->setUniDirectional(true);
     QString erro;
     try {
         m_qRelatorio->open();
-        erro = reportout::exportarPlanilhaSemJanela(*m_qRelatorio, fileName);
+        erro = reportwindow::exportarPlanilhaSemJanela(*m_qRelatorio, fileName);
     } catch (...) {
         m_qRelatorio->close();
         m_qRelatorio->setUniDirectional(false);
@@ -541,7 +541,7 @@ QString TF_RControleAmostra::geraPlanilha(const QString& fileName)
 void TF_RControleAmostra::ppRelatorioBeforePrint()
 {
     preparaRelatorio();
-    report::Item* logo = m_ppRelatorio->findItem(QStringLiteral("ppImage1"));
+    engine::Item* logo = m_ppRelatorio->findItem(QStringLiteral("ppImage1"));
     if (!logo || !logo->visible || logo->tag == 1)
         return;
     logo->tag = 1;

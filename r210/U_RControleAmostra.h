@@ -23,11 +23,11 @@ class TNumEdit;
 namespace orbex::db {
 class Query;
 }
-namespace orbex::report {
+namespace orbex::engine {
 class QueryPipeline;
 class Report;
-} // namespace orbex::report
-namespace orbex::reportout {
+} // namespace orbex::engine
+namespace orbex::reportwindow {
 class TF_Preview;
 }
 
@@ -41,7 +41,7 @@ namespace orbex {
 // Typed codes are validated when their field is left; F3 or the picture button beside a
 // field opens the shared search dialog. The statements are built by r210/R210Filtros.h,
 // the printed layout by r210/R210Layout.h. The window owns its queries and the report.
-class TF_RControleAmostra : public reportout::TF_Print_Form5
+class TF_RControleAmostra : public reportwindow::TF_Print_Form5
 {
     Q_OBJECT
 public:
@@ -56,11 +56,11 @@ public:
     void setPesquisa(Pesquisa pesquisa) { m_pesquisa = std::move(pesquisa); }
 
     // The filters as the controls hold them now.
-    reports::FiltrosR210 filtros() const;
+    r210::FiltrosR210 filtros() const;
 
     db::Query* Q_Linha() const { return m_qLinha; }
     db::Query* Q_Relatorio() const;
-    report::Report* ppRelatorio() const;
+    engine::Report* ppRelatorio() const;
 
     // Event handlers, public so the headless run fills the window as a user would.
     void edtOrdemProducaoExit();
@@ -108,8 +108,8 @@ private:
 
     db::Query* m_qLinha = nullptr;
     mutable db::Query* m_qRelatorio = nullptr;
-    mutable report::Report* m_ppRelatorio = nullptr;
-    mutable std::unique_ptr<report::QueryPipeline> m_ppDBPipeline1;
+    mutable engine::Report* m_ppRelatorio = nullptr;
+    mutable std::unique_ptr<engine::QueryPipeline> m_ppDBPipeline1;
 
     QComboBox* cmbLinha = nullptr;
     controls::TDateEdit* edtDataInicial = nullptr;
@@ -129,6 +129,6 @@ private:
 };
 
 // The preview window of the running preview command; empty otherwise.
-extern QPointer<reportout::TF_Preview> F_Preview;
+extern QPointer<reportwindow::TF_Preview> F_Preview;
 
 } // namespace orbex

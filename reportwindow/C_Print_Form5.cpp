@@ -17,7 +17,7 @@
 #include "reportwindow/preview/U_Preview.h"
 #include "ui/ErrorHandling.h"
 
-namespace orbex::reportout {
+namespace orbex::reportwindow {
 
 namespace {
 
@@ -209,7 +209,7 @@ bool TF_Print_Form5::FormKeyPress(QWidget* focus, QKeyEvent* event)
     return forms::handleEnterKey(focus, [this] { focusNextChild(); });
 }
 
-void TF_Print_Form5::Preview(QObject*, report::Report& Report)
+void TF_Print_Form5::Preview(QObject*, engine::Report& Report)
 {
     const std::unique_ptr<TF_Preview> F_Preview(new TF_Preview(nullptr));
     F_Preview->Execute(&Report);
@@ -242,4 +242,4 @@ void TF_Print_Form5::executa(const ClickHandler& handler, QObject* sender)
     m_botaoClicado = false;
 }
 
-} // namespace orbex::reportout
+} // namespace orbex::reportwindow

@@ -17,15 +17,15 @@ class Query;
 namespace orbex::forms {
 class KeyPreview;
 }
-namespace orbex::report {
+namespace orbex::engine {
 class Report;
 }
-namespace orbex::reportout::xlsx {
+namespace orbex::reportwindow::xlsx {
 class SpreadsheetApps;
 class WorkbookWriter;
-} // namespace orbex::reportout::xlsx
+} // namespace orbex::reportwindow::xlsx
 
-namespace orbex::reportout {
+namespace orbex::reportwindow {
 
 // Base of the report windows: the tool bar with the report commands `B_Visualiza`
 // ("&Visualiza") and `B_Imprime` ("&Imprime"), the hidden `B_Exportar` and `B_Envia`, and
@@ -70,7 +70,7 @@ public:
     // Shows `Report` in a new preview window `F_Preview` (a top-level window, modal) and
     // returns when the user closes it; the window is deleted also when Execute fails.
     // `Sender` is not used.
-    void Preview(QObject* Sender, report::Report& Report);
+    void Preview(QObject* Sender, engine::Report& Report);
 
     // Writes the rows of `Q_Registro` (every field) to the workbook `caminho`, used as given:
     // the data sheet "Relatório" with a header of display names and typed cells, then one
@@ -84,9 +84,9 @@ public:
     void exportar_excel(db::Query& Q_Registro, const QString& caminho, int NumeroTotalColunas);
     // Prints `ppRelatorio` to the PDF file `caminho` (asking before replacing a file) and
     // leaves the report on the PDF device; failures go on to the caller.
-    void exportar_pdf(report::Report& ppRelatorio, const QString& caminho);
+    void exportar_pdf(engine::Report& ppRelatorio, const QString& caminho);
     // The export dialog for a query and the report built on it, modal.
-    void exportar_relatorio(db::Query& Q_Registro, report::Report& ppRelatorio,
+    void exportar_relatorio(db::Query& Q_Registro, engine::Report& ppRelatorio,
                             int NumeroTotalColunas);
 
     // Why the last exportar_excel2 failed (its message to the user says nothing of it);
@@ -161,4 +161,4 @@ private:
     bool m_hiddenMinimised = false;
 };
 
-} // namespace orbex::reportout
+} // namespace orbex::reportwindow

@@ -15,7 +15,7 @@
 #include "ui/ErrorHandling.h"
 #include "ui/UiServices.h"
 
-namespace orbex::reportout {
+namespace orbex::reportwindow {
 
 namespace {
 
@@ -91,14 +91,14 @@ void TF_Print_Form5::exportar_excel(db::Query& Q_Registro, const QString& caminh
     ui::services().messageDlg(kExportado, ui::DialogType::Information, ui::StandardButton::Ok);
 }
 
-void TF_Print_Form5::exportar_pdf(report::Report& ppRelatorio, const QString& caminho)
+void TF_Print_Form5::exportar_pdf(engine::Report& ppRelatorio, const QString& caminho)
 {
     // A target that cannot take the file is refused before the question and before any page
     // is made; the report's "PDFFile" device writes through the module's safe writer, so the
     // file appears, or replaces an older one, only once complete.
     const QString problem = fileout::SafeFileWriter::targetProblem(caminho);
     if (!problem.isEmpty())
-        throw report::ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+        throw engine::ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
                                       .arg(QDir::toNativeSeparators(caminho), problem));
     if (!podeSobrescrever(caminho))
         return;
@@ -106,15 +106,15 @@ void TF_Print_Form5::exportar_pdf(report::Report& ppRelatorio, const QString& ca
     ppRelatorio.setTextFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
     ppRelatorio.print();
-    const std::shared_ptr<const report::Document> document = ppRelatorio.document();
+    const std::shared_ptr<const engine::Document> document = ppRelatorio.document();
     if (!document || !document->complete)
-        throw report::ReportError(
+        throw engine::ReportError(
             QStringLiteral("O relatório não foi gerado; o arquivo \"%1\" não foi gravado.")
                 .arg(QDir::toNativeSeparators(caminho)));
     ui::services().messageDlg(kExportado, ui::DialogType::Information, ui::StandardButton::Ok);
 }
 
-void TF_Print_Form5::exportar_relatorio(db::Query& Q_Registro, report::Report& ppRelatorio,
+void TF_Print_Form5::exportar_relatorio(db::Query& Q_Registro, engine::Report& ppRelatorio,
                                         int NumeroTotalColunas)
 {
     const std::unique_ptr<TF_RelatorioExportar> F_RelatorioExportar(
@@ -143,4 +143,4 @@ void TF_Print_Form5::abrir_planilha(const QString& file)
             ui::StandardButton::Ok);
 }
 
-} // namespace orbex::reportout
+} // namespace orbex::reportwindow

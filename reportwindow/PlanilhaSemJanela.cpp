@@ -3,7 +3,7 @@
 #include "reportwindow/C_Print_Form5.h"
 #include "ui/ScriptedUiServices.h"
 
-namespace orbex::reportout {
+namespace orbex::reportwindow {
 
 QString exportarPlanilhaSemJanela(db::Query& query, const QString& caminho)
 {
@@ -15,4 +15,4 @@ QString exportarPlanilhaSemJanela(db::Query& query, const QString& caminho)
     return F_Print_Form5.ultimoErroExportacao();
 }
 
-} // namespace orbex::reportout
+} // namespace orbex::reportwindow

@@ -6,7 +6,7 @@ namespace orbex::db {
 class Query;
 }
 
-namespace orbex::reportout {
+namespace orbex::reportwindow {
 
 // For runs without a user (the host's command line): writes the rows of `query`, open, to
 // the workbook `caminho` through exportar_excel2, as the export dialog's "Excel" does, and
@@ -16,4 +16,4 @@ namespace orbex::reportout {
 // are not kept as they are read.
 QString exportarPlanilhaSemJanela(db::Query& query, const QString& caminho);
 
-} // namespace orbex::reportout
+} // namespace orbex::reportwindow

@@ -13,7 +13,7 @@
 #include "ui/ErrorHandling.h"
 #include "ui/UiServices.h"
 
-namespace orbex::reportout {
+namespace orbex::reportwindow {
 
 namespace {
 constexpr int kExcel = 0;
@@ -123,4 +123,4 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* sender)
     }
 }
 
-} // namespace orbex::reportout
+} // namespace orbex::reportwindow

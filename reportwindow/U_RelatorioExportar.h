@@ -12,11 +12,11 @@ class QToolButton;
 namespace orbex::db {
 class Query;
 }
-namespace orbex::report {
+namespace orbex::engine {
 class Report;
 }
 
-namespace orbex::reportout {
+namespace orbex::reportwindow {
 
 class TF_Print_Form5;
 
@@ -37,7 +37,7 @@ public:
 
     // Set by exportar_relatorio before the dialog is shown; not owned.
     db::Query* Q_Registro = nullptr;       // exported by "Excel"
-    report::Report* ppRelatorio = nullptr; // printed by "PDF"
+    engine::Report* ppRelatorio = nullptr; // printed by "PDF"
     int NumeroTotalColunas = 0;            // kept for the caller; neither format uses it
 
     QComboBox* cxComboFormaExportar() const { return m_formato; }
@@ -59,4 +59,4 @@ private:
     std::unique_ptr<TF_Print_Form5> m_printForm;
 };
 
-} // namespace orbex::reportout
+} // namespace orbex::reportwindow

@@ -21,7 +21,7 @@
 #include "engine/Viewer.h"
 #include "tests/engine/SampleReport.h"
 
-using namespace orbex::report;
+using namespace orbex::engine;
 
 namespace {
 

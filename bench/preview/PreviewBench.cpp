@@ -23,8 +23,8 @@
 #include "tests/engine/SampleReport.h"
 
 using namespace orbex;
-using report::Report;
-using report::Viewer;
+using engine::Report;
+using engine::Viewer;
 
 namespace {
 
@@ -113,9 +113,9 @@ struct Sample
 {
     explicit Sample(int rows)
     {
-        report::sample::buildLayout(report.definition());
+        engine::sample::buildLayout(report.definition());
         report.definition().locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
-        report::sample::fillRows(data, rows, 40);
+        engine::sample::fillRows(data, rows, 40);
         report.setPipeline(&data);
     }
     QString lastLabel()
@@ -126,7 +126,7 @@ struct Sample
         return data.value(data.fieldIndex(QStringLiteral("ETIQUETA"))).toString();
     }
     Report report;
-    report::MemoryPipeline data;
+    engine::MemoryPipeline data;
 };
 
 } // namespace
@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     // before a user previews a report: a short preview first.
     {
         Sample small(200);
-        reportout::TF_Preview window;
+        reportwindow::TF_Preview window;
         QObject::connect(&small.report, &Report::generationFinished, &window,
                          [&] { QTimer::singleShot(100, &window, [&] { window.close(); }); });
         window.Execute(&small.report);
@@ -177,7 +177,7 @@ int main(int argc, char** argv)
     Stopwatch windowLayout;
     Stopwatch finishedSearch;
     {
-        reportout::TF_Preview window;
+        reportwindow::TF_Preview window;
         Viewer* viewer = window.viewer();
         window.findChild<QTabWidget*>(QStringLiteral("sidePanel"))->setCurrentIndex(1);
         bool started = false;
@@ -213,7 +213,7 @@ int main(int argc, char** argv)
     std::pair<double, double> searchGap;
     int hitPage = 0;
     {
-        reportout::TF_Preview window;
+        reportwindow::TF_Preview window;
         Viewer* viewer = window.viewer();
         bool started = false;
         QObject::connect(&s.report, &Report::pagesGenerated, &window, [&](int count) {

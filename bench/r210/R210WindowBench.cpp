@@ -139,12 +139,12 @@ int main(int argc, char** argv)
                 busiest.fieldByName(QStringLiteral("N")).asInteger());
     busiest.close();
 
-    reports::FiltrosR210 filtros;
+    r210::FiltrosR210 filtros;
     filtros.linha = line;
     filtros.dataInicial = first;
     filtros.dataFinal = last;
     QStringList statement;
-    for (const char* l : reports::kR210Lines)
+    for (const char* l : r210::kR210Lines)
         statement << QString::fromUtf8(l);
 
     // Baseline 1: the query alone to its first row, on a warm cache (a first full read goes
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
         db::Query query;
         query.setDatabaseName(QStringLiteral("Data_Base"));
         query.setSql(statement);
-        reports::bindRelatorio(query, filtros);
+        r210::bindRelatorio(query, filtros);
         query.open();
         while (!query.eof())
             query.next();
@@ -181,13 +181,13 @@ int main(int argc, char** argv)
     }
     auto* dataInicial = w.findChild<QDateEdit*>(QStringLiteral("edtDataInicial"));
     auto* dataFinal = w.findChild<QDateEdit*>(QStringLiteral("edtDataFinal"));
-    report::Report* report = w.ppRelatorio();
+    engine::Report* report = w.ppRelatorio();
 
     // A first preview of the year's first week: what any first preview costs once (fonts,
     // the window, the server's caches) is then in the baseline, and the year's preview below
     // shows what its pages cost. Both figures are printed.
     const auto closePreviewWhenLaidOut = QObject::connect(report,
-                                                          &report::Report::generationFinished, [] {
+                                                          &engine::Report::generationFinished, [] {
                                                               QTimer::singleShot(0, [] {
                                                                   if (F_Preview)
                                                                       F_Preview->close();
@@ -214,13 +214,13 @@ int main(int argc, char** argv)
     const long sqliteBefore = long(sqlite3_memory_used() / 1024);
     long sqliteAtEnd = 0;
     Clock::time_point clicked;
-    QObject::connect(report, &report::Report::pagesGenerated, [&](int) {
+    QObject::connect(report, &engine::Report::pagesGenerated, [&](int) {
         if (toPage1 < 0) {
             QApplication::processEvents();
             toPage1 = seconds(clicked);
         }
     });
-    QObject::connect(report, &report::Report::generationFinished, [&] {
+    QObject::connect(report, &engine::Report::generationFinished, [&] {
         rssAtEnd = residentKb();
         heapAtEnd = heapKb();
         sqliteAtEnd = long(sqlite3_memory_used() / 1024);
@@ -238,14 +238,14 @@ int main(int argc, char** argv)
         std::size_t chars = 0, texts = 0, lines = 0, rects = 0, other = 0, runs = 0, nLines = 0;
         for (const auto& page : report->document()->pages) {
             chars += std::size_t(page->text.capacity()) * sizeof(QChar);
-            texts += page->texts.capacity() * sizeof(report::TextRun);
-            lines += page->lines.capacity() * sizeof(report::LineCommand);
-            rects += page->rects.capacity() * sizeof(report::RectCommand);
-            other += page->images.capacity() * sizeof(report::ImageCommand)
-                     + page->checks.capacity() * sizeof(report::CheckCommand)
-                     + page->placeholders.capacity() * sizeof(report::Placeholder)
-                     + page->outline.capacity() * sizeof(report::OutlineEntry)
-                     + sizeof(report::Page);
+            texts += page->texts.capacity() * sizeof(engine::TextRun);
+            lines += page->lines.capacity() * sizeof(engine::LineCommand);
+            rects += page->rects.capacity() * sizeof(engine::RectCommand);
+            other += page->images.capacity() * sizeof(engine::ImageCommand)
+                     + page->checks.capacity() * sizeof(engine::CheckCommand)
+                     + page->placeholders.capacity() * sizeof(engine::Placeholder)
+                     + page->outline.capacity() * sizeof(engine::OutlineEntry)
+                     + sizeof(engine::Page);
             runs += page->texts.size();
             nLines += page->lines.size();
         }
@@ -275,7 +275,7 @@ int main(int argc, char** argv)
     w.geraPdf(pdf);
     const double windowPdf = seconds(t);
     t = Clock::now();
-    report::Report::writePdf(*report->document(), pdf + QStringLiteral(".engine.pdf"));
+    engine::Report::writePdf(*report->document(), pdf + QStringLiteral(".engine.pdf"));
     const double enginePdf = seconds(t);
     const double pdfKb = QFileInfo(pdf).size() / 1024.0;
 

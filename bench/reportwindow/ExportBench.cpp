@@ -173,7 +173,7 @@ int memoryChild(const QString& dbFile, const QString& out)
 {
     Connection c(dbFile);
     c.query.open();
-    const QString error = reportout::exportarPlanilhaSemJanela(c.query, out);
+    const QString error = reportwindow::exportarPlanilhaSemJanela(c.query, out);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         return 1;
@@ -218,7 +218,7 @@ int main(int argc, char** argv)
                               }));
             exported = std::min(exported, seconds([&] {
                                     c.query.open();
-                                    reportout::exportarPlanilhaSemJanela(
+                                    reportwindow::exportarPlanilhaSemJanela(
                                         c.query, dir.filePath("export.xlsx"));
                                     c.query.close();
                                 }));
@@ -238,20 +238,20 @@ int main(int argc, char** argv)
                 largeRows, large, smallRows, small,
                 small > 0 ? double(large) / double(small) : 0.0);
 
-    report::Report r;
-    report::sample::buildLayout(r.definition());
-    report::MemoryPipeline data;
-    report::sample::fillRows(data, 12000, 40); // about 300 pages
+    engine::Report r;
+    engine::sample::buildLayout(r.definition());
+    engine::MemoryPipeline data;
+    engine::sample::fillRows(data, 12000, 40); // about 300 pages
     r.setPipeline(&data);
     r.generate();
-    const report::Document& doc = *r.document();
+    const engine::Document& doc = *r.document();
     const QString pdf = dir.filePath("outline.pdf");
     double full = 1e9;
     double plain = 1e9;
     for (int round = 0; round < 3; ++round) {
-        full = std::min(full, seconds([&] { report::Report::writePdf(doc, pdf); }));
+        full = std::min(full, seconds([&] { engine::Report::writePdf(doc, pdf); }));
         plain = std::min(plain, seconds([&] {
-                             const QByteArray bytes = report::Report::renderPdf(doc);
+                             const QByteArray bytes = engine::Report::renderPdf(doc);
                              QFile file(dir.filePath("plain.pdf"));
                              file.open(QIODevice::WriteOnly);
                              file.write(bytes);
@@ -259,6 +259,6 @@ int main(int argc, char** argv)
     }
     std::printf("PDF of %d pages with %zu outline entries: with the pass and the checked "
                 "writer %.2f s, Qt's PDF alone %.2f s, ratio %.3f (goal <= 1.2)\n",
-                doc.pageCount(), report::bookmarksOf(doc).size(), full, plain, full / plain);
+                doc.pageCount(), engine::bookmarksOf(doc).size(), full, plain, full / plain);
     return 0;
 }

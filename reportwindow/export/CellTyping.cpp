@@ -4,7 +4,7 @@
 
 #include <QDate>
 
-namespace orbex::reportout::xlsx {
+namespace orbex::reportwindow::xlsx {
 
 namespace {
 
@@ -79,4 +79,4 @@ DetectedCell detectCell(db::FieldType type, bool isNull, const QString& text, do
     return cell;
 }
 
-} // namespace orbex::reportout::xlsx
+} // namespace orbex::reportwindow::xlsx

@@ -8,7 +8,7 @@
 #include "db/DateTime.h"
 #include "db/Query.h"
 
-namespace orbex::reportout::xlsx {
+namespace orbex::reportwindow::xlsx {
 
 // What one cell of an exported workbook holds.
 enum class CellKind {
@@ -47,4 +47,4 @@ struct DetectedCell
 DetectedCell detectCell(db::FieldType type, bool isNull, const QString& text, double number,
                         const QLocale& locale);
 
-} // namespace orbex::reportout::xlsx
+} // namespace orbex::reportwindow::xlsx

@@ -15,7 +15,7 @@
 #include "fileout/StandardErrorCapture.h"
 #include "reportwindow/export/CellTyping.h"
 
-namespace orbex::reportout::xlsx {
+namespace orbex::reportwindow::xlsx {
 
 namespace {
 
@@ -383,4 +383,4 @@ void WorkbookWriter::writeQuery(db::Query& query, const QString& path,
     }
 }
 
-} // namespace orbex::reportout::xlsx
+} // namespace orbex::reportwindow::xlsx

@@ -9,7 +9,7 @@ namespace orbex::db {
 class Query;
 }
 
-namespace orbex::reportout::xlsx {
+namespace orbex::reportwindow::xlsx {
 
 // A workbook that could not be written; what() is the Portuguese reason (UTF-8).
 class ExportError : public std::runtime_error
@@ -70,4 +70,4 @@ int generalWidth(double value);
 // character of padding, at most 60.
 double columnWidth(double needed);
 
-} // namespace orbex::reportout::xlsx
+} // namespace orbex::reportwindow::xlsx

@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace orbex::reportout::xlsx {
+namespace orbex::reportwindow::xlsx {
 
 QStringList officePrograms()
 {
@@ -42,4 +42,4 @@ std::unique_ptr<SpreadsheetApps> platformSpreadsheetApps()
 }
 #endif
 
-} // namespace orbex::reportout::xlsx
+} // namespace orbex::reportwindow::xlsx

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace orbex::reportout::xlsx {
+namespace orbex::reportwindow::xlsx {
 
 // Opens a finished workbook in the user's spreadsheet application. abrir_planilha tries
 // Microsoft Excel first, then LibreOffice or OpenOffice; each returns false when its
@@ -38,4 +38,4 @@ bool startDetachedWithFile(const QString& program, const QString& file);
 // The applications of this platform: the Windows one where compiled on Windows.
 std::unique_ptr<SpreadsheetApps> platformSpreadsheetApps();
 
-} // namespace orbex::reportout::xlsx
+} // namespace orbex::reportwindow::xlsx

@@ -4,7 +4,7 @@
 
 #include <QSettings>
 
-namespace orbex::reportout::xlsx {
+namespace orbex::reportwindow::xlsx {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::unique_ptr<SpreadsheetApps> platformSpreadsheetApps()
     return std::make_unique<WindowsSpreadsheetApps>();
 }
 
-} // namespace orbex::reportout::xlsx
+} // namespace orbex::reportwindow::xlsx

@@ -27,7 +27,7 @@
 #include <cmath>
 #include <memory>
 
-namespace orbex::reportout {
+namespace orbex::reportwindow {
 
 namespace {
 
@@ -172,12 +172,12 @@ void TF_Preview::buildForm()
     layout->addWidget(ToolBar1);
 
     // Viewer.
-    ppViewer1 = new report::Viewer(this);
+    ppViewer1 = new engine::Viewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->setBackgroundColor(palette().color(QPalette::Dark));
     ppViewer1->setPageColor(palette().color(QPalette::Base));
     ppViewer1->setPageMargin(30);
-    ppViewer1->setZoomSetting(report::Viewer::ZoomSetting::PageWidth);
+    ppViewer1->setZoomSetting(engine::Viewer::ZoomSetting::PageWidth);
     // Ctrl+wheel steps through the percentages of the zoom list.
     std::vector<int> steps;
     for (int i = 0; i < AdrockComboBox1->count(); ++i) {
@@ -249,9 +249,9 @@ void TF_Preview::buildForm()
             [this](int& key, Qt::KeyboardModifiers shift) {
         ui::runGuarded(NumEdit1, [&] { NumEdit1KeyDown(key, shift); });
     });
-    connect(ppViewer1, &report::Viewer::pageChanged, this,
+    connect(ppViewer1, &engine::Viewer::pageChanged, this,
             guarded(ppViewer1, [this] { ppViewer1PageChange(); }));
-    connect(ppViewer1, &report::Viewer::statusChanged, this,
+    connect(ppViewer1, &engine::Viewer::statusChanged, this,
             guarded(ppViewer1, [this] { ppViewer1StatusChange(); }));
     connect(SpeedButton3, &QToolButton::clicked, this,
             guarded(SpeedButton3, [this] { SpeedButton3Click(); }));
@@ -277,20 +277,20 @@ void TF_Preview::buildForm()
             guarded(Proximaocorrencia1, [this] { ppViewer1->findNext(); }));
     connect(Ocorrenciaanterior1, &QAction::triggered, this,
             guarded(Ocorrenciaanterior1, [this] { ppViewer1->findPrevious(); }));
-    connect(ppViewer1, &report::Viewer::searchBoxEscaped, this,
+    connect(ppViewer1, &engine::Viewer::searchBoxEscaped, this,
             guarded(ppViewer1, [this] { ppViewer1SearchBoxEscaped(); }));
-    connect(ppViewer1, &report::Viewer::zoomChanged, this,
+    connect(ppViewer1, &engine::Viewer::zoomChanged, this,
             guarded(ppViewer1, [this] { ppViewer1ZoomChange(); }));
 }
 
-void TF_Preview::Execute(report::Report* report)
+void TF_Preview::Execute(engine::Report* report)
 {
     ppViewer1->setReport(report);
     // Detach also when the modal loop is left by an exception, so the report never keeps
     // a device of a window about to be deleted.
     struct Detach
     {
-        report::Viewer* viewer;
+        engine::Viewer* viewer;
         ~Detach() { viewer->setReport(nullptr); }
     } detach{ppViewer1};
 
@@ -421,7 +421,7 @@ void TF_Preview::SpeedButton6Click()
 
 void TF_Preview::AdrockComboBox1Change()
 {
-    using Zoom = report::Viewer::ZoomSetting;
+    using Zoom = engine::Viewer::ZoomSetting;
     const QString text = AdrockComboBox1->currentText();
     if (text == QStringLiteral("Largura da Página"))
         ppViewer1->setZoomSetting(Zoom::PageWidth);
@@ -493,10 +493,10 @@ void TF_Preview::Sair1Click()
     B_Sair->click();
 }
 
-void runPreview(report::Report& report, QWidget* parent)
+void runPreview(engine::Report& report, QWidget* parent)
 {
     const std::unique_ptr<TF_Preview> window(new TF_Preview(parent));
     window->Execute(&report);
 }
 
-} // namespace orbex::reportout
+} // namespace orbex::reportwindow

@@ -15,12 +15,12 @@ namespace orbex::controls {
 class TNumEdit;
 }
 
-namespace orbex::report {
+namespace orbex::engine {
 class Report;
 class Viewer;
-} // namespace orbex::report
+} // namespace orbex::engine
 
-namespace orbex::reportout {
+namespace orbex::reportwindow {
 
 // The report preview window: the pages of a report in the viewer, with page buttons, a
 // page-number field, a zoom list, a status line and a print command. The caller prepares
@@ -38,9 +38,9 @@ public:
     // Attaches `report` (not owned; it must outlive the call) to the viewer and shows the
     // window maximised and modal; returns when the window closes, with the report detached
     // again. The caller deletes the window afterwards (see runPreview).
-    void Execute(report::Report* report);
+    void Execute(engine::Report* report);
 
-    report::Viewer* viewer() const { return ppViewer1; }
+    engine::Viewer* viewer() const { return ppViewer1; }
     controls::TNumEdit* pageField() const { return NumEdit1; }
     // The pages have been asked for since the window was last shown.
     bool executed() const { return Executed; }
@@ -85,7 +85,7 @@ private:
     QToolButton* SpeedButton6 = nullptr;
     QFrame* Panel3 = nullptr;
     QComboBox* AdrockComboBox1 = nullptr;
-    report::Viewer* ppViewer1 = nullptr;
+    engine::Viewer* ppViewer1 = nullptr;
     QFrame* Panel1 = nullptr;
     QLabel* L_Status = nullptr;
 
@@ -103,6 +103,6 @@ private:
 
 // Creates a preview window (owned by nothing, parented to `parent` for placement), runs
 // Execute and deletes the window, also when Execute throws.
-void runPreview(report::Report& report, QWidget* parent = nullptr);
+void runPreview(engine::Report& report, QWidget* parent = nullptr);
 
-} // namespace orbex::reportout
+} // namespace orbex::reportwindow

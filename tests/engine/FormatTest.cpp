@@ -3,7 +3,7 @@
 #include "engine/Format.h"
 #include "tests/engine/QtPrinters.h"
 
-using orbex::report::DisplayFormat;
+using orbex::engine::DisplayFormat;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
 
-using namespace orbex::report;
+using namespace orbex::engine;
 using orbex::test::runProgram;
 
 namespace {

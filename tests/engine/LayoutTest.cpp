@@ -9,7 +9,7 @@
 #include "engine/TextMetrics.h"
 #include "tests/engine/QtPrinters.h"
 
-using namespace orbex::report;
+using namespace orbex::engine;
 
 namespace {
 

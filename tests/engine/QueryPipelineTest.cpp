@@ -14,7 +14,7 @@
 #include "tests/engine/QtPrinters.h"
 
 using namespace orbex;
-using namespace orbex::report;
+using namespace orbex::engine;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "tests/support/TempDir.h"
 #include "ui/ScriptedUiServices.h"
 
-using namespace orbex::report;
+using namespace orbex::engine;
 
 namespace {
 

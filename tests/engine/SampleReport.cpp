@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-namespace orbex::report::sample {
+namespace orbex::engine::sample {
 
 namespace {
 
@@ -205,4 +205,4 @@ void fillRows(MemoryPipeline& pipeline, int rows, int rowsPerLot)
     flushLot();
 }
 
-} // namespace orbex::report::sample
+} // namespace orbex::engine::sample

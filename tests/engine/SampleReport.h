@@ -3,7 +3,7 @@
 #include "engine/Model.h"
 #include "engine/Pipeline.h"
 
-namespace orbex::report::sample {
+namespace orbex::engine::sample {
 
 // A sample-control report laid out like R210 (header with filters and check boxes, a group
 // per lot with header and totals, ten columns a line, summary, footer with page N of M),
@@ -17,4 +17,4 @@ QStringList fields();
 // box number and weight, difference 0). Deterministic.
 void fillRows(MemoryPipeline& pipeline, int rows, int rowsPerLot);
 
-} // namespace orbex::report::sample
+} // namespace orbex::engine::sample

@@ -8,7 +8,7 @@
 #include "engine/Pipeline.h"
 #include "engine/TextMetrics.h"
 
-using namespace orbex::report;
+using namespace orbex::engine;
 
 namespace {
 

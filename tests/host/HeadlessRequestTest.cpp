@@ -33,9 +33,9 @@ TEST(HeadlessRequest, NoValueCanAddOrChangeAnotherKey)
         host::HeadlessR210Options o = options();
         o.product = product;
         o.pendingOnly = true;
-        reports::PedidoR210 pedido;
+        r210::PedidoR210 pedido;
         QString erro;
-        ASSERT_TRUE(reports::lePedido(host::headlessR210Request(o), &pedido, &erro))
+        ASSERT_TRUE(r210::lePedido(host::headlessR210Request(o), &pedido, &erro))
             << erro.toStdString();
         EXPECT_EQ(pedido.produto, product);
         EXPECT_EQ(pedido.linha, 1);
@@ -51,9 +51,9 @@ TEST(HeadlessRequest, ALineBreakInAValueIsRefusedNotRead)
 {
     host::HeadlessR210Options o = options();
     o.product = "0\nline=3";
-    reports::PedidoR210 pedido;
+    r210::PedidoR210 pedido;
     QString erro;
-    EXPECT_FALSE(reports::lePedido(host::headlessR210Request(o), &pedido, &erro));
+    EXPECT_FALSE(r210::lePedido(host::headlessR210Request(o), &pedido, &erro));
     EXPECT_TRUE(erro.contains("o valor de product contém um caractere de controle"))
         << erro.toStdString();
 }
@@ -83,16 +83,16 @@ TEST(HeadlessRequest, TheModuleRefusesWhatIsNoWellFormedRequest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.toStdString());
-        reports::PedidoR210 pedido;
+        r210::PedidoR210 pedido;
         QString erro;
-        EXPECT_FALSE(reports::lePedido(c.request, &pedido, &erro));
+        EXPECT_FALSE(r210::lePedido(c.request, &pedido, &erro));
         EXPECT_TRUE(erro.contains(c.error)) << erro.toStdString();
     }
 }
 
 TEST(HeadlessRequest, TheModulesOwnTextReadsBack)
 {
-    reports::PedidoR210 p;
+    r210::PedidoR210 p;
     p.linha = 7;
     p.dataInicial = QDate(2024, 2, 29);
     p.dataFinal = QDate(2024, 3, 1);
@@ -100,9 +100,9 @@ TEST(HeadlessRequest, TheModulesOwnTextReadsBack)
     p.ordemVenda = 34;
     p.produto = "A\"B";
     p.xlsx = "/tmp/r.xlsx";
-    reports::PedidoR210 lido;
+    r210::PedidoR210 lido;
     QString erro;
-    ASSERT_TRUE(reports::lePedido(reports::textoPedido(p), &lido, &erro)) << erro.toStdString();
+    ASSERT_TRUE(r210::lePedido(r210::textoPedido(p), &lido, &erro)) << erro.toStdString();
     EXPECT_EQ(lido.linha, 7);
     EXPECT_EQ(lido.dataInicial, p.dataInicial);
     EXPECT_EQ(lido.dataFinal, p.dataFinal);

@@ -37,9 +37,9 @@
 
 using namespace orbex;
 using orbex::controls::TNumEdit;
-using orbex::report::Report;
-using orbex::report::Viewer;
-using orbex::reportout::TF_Preview;
+using orbex::engine::Report;
+using orbex::engine::Viewer;
+using orbex::reportwindow::TF_Preview;
 
 namespace {
 
@@ -54,9 +54,9 @@ protected:
         m_report.setPipeline(&m_pipeline);
         m_report.detail().setHeightMm(20);
         m_report.detail().addField(QRectF(0, 0, 30, 8), QStringLiteral("n"),
-                                   report::reportFont(QStringLiteral("Arial"), 10));
+                                   engine::reportFont(QStringLiteral("Arial"), 10));
         m_report.detail().addField(QRectF(40, 0, 100, 8), QStringLiteral("texto"),
-                                   report::reportFont(QStringLiteral("Arial"), 10));
+                                   engine::reportFont(QStringLiteral("Arial"), 10));
         ui::setErrorHandler(
             [this](QObject*, const std::exception& e) { m_errors << ui::errorMessage(e); });
         m_savedBeep = controls::setBeepHook([] {});
@@ -131,7 +131,7 @@ protected:
         return pages;
     }
 
-    report::MemoryPipeline m_pipeline;
+    engine::MemoryPipeline m_pipeline;
     Report m_report;
     QStringList m_errors;
     controls::BeepHook m_savedBeep;

@@ -34,9 +34,9 @@
 #include <functional>
 
 using namespace orbex;
-using orbex::report::Report;
-using orbex::report::Viewer;
-using orbex::reportout::TF_Preview;
+using orbex::engine::Report;
+using orbex::engine::Viewer;
+using orbex::reportwindow::TF_Preview;
 
 namespace {
 
@@ -55,7 +55,7 @@ class PreviewLotTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        report::sample::buildLayout(m_report.definition());
+        engine::sample::buildLayout(m_report.definition());
         m_report.definition().locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
         for (const auto& item : m_report.definition().groups().front()->header().items()) {
             if (item->field == QLatin1String("NUMERO_LOTE")) {
@@ -63,7 +63,7 @@ protected:
                 item->wordWrap = true;
             }
         }
-        report::sample::fillRows(m_pipeline, 3000, 40);
+        engine::sample::fillRows(m_pipeline, 3000, 40);
         m_report.setPipeline(&m_pipeline);
         ui::setErrorHandler(
             [this](QObject*, const std::exception& e) { m_errors << ui::errorMessage(e); });
@@ -126,7 +126,7 @@ protected:
         std::vector<LotPlace> places;
         const auto doc = m_report.document();
         for (int p = 1; p <= doc->pageCount(); ++p) {
-            for (const report::OutlineEntry& e : doc->page(p)->outline)
+            for (const engine::OutlineEntry& e : doc->page(p)->outline)
                 places.push_back({p, e.y, e.title});
         }
         return places;
@@ -173,7 +173,7 @@ protected:
         ASSERT_TRUE(viewer()->scrollArea()->hasFocus());
     }
 
-    report::MemoryPipeline m_pipeline;
+    engine::MemoryPipeline m_pipeline;
     Report m_report;
     QStringList m_errors;
     controls::BeepHook m_savedBeep;
@@ -381,8 +381,8 @@ TEST_F(PreviewLotTest, AWholeLotNumberPrintedOverTwoLinesIsFound)
         const std::vector<LotPlace> all = lots();
         ASSERT_GT(all.size(), 40u);
         const LotPlace lot = all[37];
-        const report::Page* page = m_report.document()->page(lot.page);
-        for (const report::TextRun& run : page->texts)
+        const engine::Page* page = m_report.document()->page(lot.page);
+        for (const engine::TextRun& run : page->texts)
             ASSERT_FALSE(page->text.mid(run.offset, run.length).contains(lot.title))
                 << "the fixture prints the number over two lines";
         key(Qt::Key_F, Qt::ControlModifier);

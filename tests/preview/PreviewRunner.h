@@ -15,8 +15,8 @@ namespace orbex::test {
 // closes the window after `timeoutMs`. False when the preview never came up with its pages.
 // Polled rather than waited for: the pages are made inside the page field's focus entry,
 // which lets events run, so a wait would sit inside that generation.
-inline bool runInPreview(report::Report& report, reportout::TF_Preview& window,
-                         const std::function<void(reportout::TF_Preview&)>& body, int timeoutMs)
+inline bool runInPreview(engine::Report& report, reportwindow::TF_Preview& window,
+                         const std::function<void(reportwindow::TF_Preview&)>& body, int timeoutMs)
 {
     bool ran = false;
     QTimer poll;

@@ -35,11 +35,11 @@ int main(int argc, char** argv)
                               ? QString::fromLocal8Bit(qgetenv("QT_SCALE_FACTOR"))
                               : QStringLiteral("1");
 
-    report::Report report;
-    report::MemoryPipeline data;
-    report::sample::buildLayout(report.definition());
+    engine::Report report;
+    engine::MemoryPipeline data;
+    engine::sample::buildLayout(report.definition());
     report.definition().locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
-    report::sample::fillRows(data, 1200, 40);
+    engine::sample::fillRows(data, 1200, 40);
     report.setPipeline(&data);
 
     int failures = 0;
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         std::printf("saved %s\n", qPrintable(file));
     };
 
-    reportout::TF_Preview window;
+    reportwindow::TF_Preview window;
     auto* viewer = window.viewer();
     bool done = false;
     QTimer poll;

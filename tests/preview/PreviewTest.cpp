@@ -27,9 +27,9 @@
 
 using namespace orbex;
 using orbex::controls::TNumEdit;
-using orbex::report::Report;
-using orbex::report::Viewer;
-using orbex::reportout::TF_Preview;
+using orbex::engine::Report;
+using orbex::engine::Viewer;
+using orbex::reportwindow::TF_Preview;
 
 namespace {
 
@@ -45,7 +45,7 @@ protected:
         m_report.setPipeline(&m_pipeline);
         m_report.detail().setHeightMm(20);
         m_report.detail().addField(QRectF(0, 0, 60, 8), QStringLiteral("n"),
-                                   report::reportFont(QStringLiteral("Arial"), 10));
+                                   engine::reportFont(QStringLiteral("Arial"), 10));
         ui::setErrorHandler(
             [this](QObject*, const std::exception& e) { m_errors << ui::errorMessage(e); });
         m_savedBeep = controls::setBeepHook([] {});
@@ -96,7 +96,7 @@ protected:
         emit list->activated(index);
     }
 
-    report::MemoryPipeline m_pipeline;
+    engine::MemoryPipeline m_pipeline;
     Report m_report;
     QStringList m_errors;
     controls::BeepHook m_savedBeep;
@@ -374,7 +374,7 @@ TEST_F(PreviewTest, PrintGoesThroughThePrintDialog)
 TEST_F(PreviewTest, GenerationErrorIsReportedAndTheWindowStaysOpen)
 {
     m_report.detail().addField(QRectF(70, 0, 40, 8), QStringLiteral("nao_existe"),
-                               report::reportFont(QStringLiteral("Arial"), 10));
+                               engine::reportFont(QStringLiteral("Arial"), 10));
     TF_Preview window;
     bool stayedOpen = false;
     QTimer::singleShot(0, &window, [&] {
@@ -423,7 +423,7 @@ TEST_F(PreviewTest, RunPreviewReleasesTheWindow)
         if (seen)
             seen->close();
     });
-    reportout::runPreview(m_report);
+    reportwindow::runPreview(m_report);
     EXPECT_TRUE(found);
     EXPECT_TRUE(seen.isNull());
     EXPECT_EQ(m_report.screenCount(), 0);

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-using orbex::report::Document;
-using orbex::report::Page;
-using orbex::report::TextSearch;
+using orbex::engine::Document;
+using orbex::engine::Page;
+using orbex::engine::TextSearch;
 
 namespace {
 
@@ -149,7 +149,7 @@ TEST(TextSearch, ClearForgetsTheDocument)
 std::shared_ptr<Document> wrappedDocument()
 {
     auto doc = std::make_shared<Document>();
-    orbex::report::TextStyle style;
+    orbex::engine::TextStyle style;
     style.heightMm = 4.0;
     style.ascentMm = 3.0;
     doc->styles.push_back(style);

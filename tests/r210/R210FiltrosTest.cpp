@@ -9,7 +9,7 @@
 #include "tests/r210/R210Fixture.h"
 
 using namespace orbex;
-using namespace orbex::reports;
+using namespace orbex::r210;
 
 namespace {
 

@@ -48,7 +48,7 @@ double worstCell(const QImage& a, const QImage& b, QPoint* where)
 }
 
 // Page 1 of the report of line 1 over the fixture's days at 100 dpi, in grey.
-QImage paginaUm(const std::function<void(report::Report&)>& muda = {},
+QImage paginaUm(const std::function<void(engine::Report&)>& muda = {},
                 test::odbc::Path path = test::odbc::Path::Embedded)
 {
     test::R210Fixture fixture(1, 0, "TESTE", path);
@@ -58,13 +58,13 @@ QImage paginaUm(const std::function<void(report::Report&)>& muda = {},
     EXPECT_TRUE(w.selecionaLinha(1));
     w.findChild<QDateEdit*>("edtDataInicial")->setDate(QDate(2024, 3, 1));
     w.findChild<QDateEdit*>("edtDataFinal")->setDate(QDate(2024, 3, 3));
-    report::Report& r = *w.ppRelatorio();
+    engine::Report& r = *w.ppRelatorio();
     r.setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
     r.definition().printedAt = QDateTime(QDate(2024, 3, 4), QTime(14, 30, 5));
     if (muda)
         muda(r);
     w.geraPdf(dir.path(QStringLiteral("r210.pdf")));
-    return report::Report::renderPage(*r.document(), 1, 100)
+    return engine::Report::renderPage(*r.document(), 1, 100)
         .convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -100,14 +100,14 @@ TEST(R210Golden, TheComparisonCatchesAMovedOrMissingItem)
     if (stored.isNull())
         GTEST_SKIP() << "golden image not written yet";
     QPoint where;
-    const QImage moved = paginaUm([](report::Report& r) {
+    const QImage moved = paginaUm([](engine::Report& r) {
         for (const auto& item : r.pageHeader().items())
             if (item->text == u"R210")
                 item->rect.translate(-4, 0);
     });
     EXPECT_GT(worstCell(moved, stored, &where), kTolerance);
     const QImage missing = paginaUm(
-        [](report::Report& r) { r.findItem("ppchkSorteados")->visible = false; });
+        [](engine::Report& r) { r.findItem("ppchkSorteados")->visible = false; });
     EXPECT_GT(worstCell(missing, stored, &where), kTolerance);
 }
 

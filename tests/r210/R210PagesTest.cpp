@@ -22,7 +22,7 @@
 #include "tests/support/TempDir.h"
 
 using namespace orbex;
-using report::MemoryPipeline;
+using engine::MemoryPipeline;
 using test::PdfWord;
 
 namespace {
@@ -30,11 +30,11 @@ namespace {
 constexpr double kPtPerMm = 72.0 / 25.4;
 constexpr double kLeftMm = 6.35;
 
-std::shared_ptr<report::Document> layOut(report::ReportDefinition& def, MemoryPipeline& data)
+std::shared_ptr<engine::Document> layOut(engine::ReportDefinition& def, MemoryPipeline& data)
 {
     def.locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
     def.printedAt = QDateTime(QDate(2026, 12, 15), QTime(15, 36, 0));
-    report::Layouter layouter(def, &data);
+    engine::Layouter layouter(def, &data);
     layouter.run();
     return layouter.document();
 }
@@ -62,10 +62,10 @@ QString joined(std::vector<PdfWord> words)
 
 TEST(R210Pages, TheFooterNeverOverprintsOnLongReports)
 {
-    report::ReportDefinition def;
-    reports::montaRelatorio(def);
+    engine::ReportDefinition def;
+    r210::montaRelatorio(def);
     MemoryPipeline data;
-    report::sample::fillRows(data, 12000, 1); // twelve lots of one sample a page
+    engine::sample::fillRows(data, 12000, 1); // twelve lots of one sample a page
     const auto doc = layOut(def, data);
     ASSERT_GE(doc->pageCount(), 1000);
     const std::vector<int> pages{1, 10, 100, 1000};
@@ -74,7 +74,7 @@ TEST(R210Pages, TheFooterNeverOverprintsOnLongReports)
     {
         QFile file(pdf);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(report::Report::renderPdf(*doc, pages));
+        file.write(engine::Report::renderPdf(*doc, pages));
     }
     for (size_t i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i]);
@@ -114,15 +114,15 @@ TEST(R210Pages, TheFooterNeverOverprintsOnLongReports)
 // A report of a few pages keeps the layout's places in its footer.
 TEST(R210Pages, AShortReportKeepsTheFooterWhereTheLayoutPutsIt)
 {
-    report::ReportDefinition def;
-    reports::montaRelatorio(def);
+    engine::ReportDefinition def;
+    r210::montaRelatorio(def);
     MemoryPipeline data;
-    report::sample::fillRows(data, 100, 1);
+    engine::sample::fillRows(data, 100, 1);
     const auto doc = layOut(def, data);
     ASSERT_LT(doc->pageCount(), 10);
     test::TempDir dir;
     const QString pdf = dir.path(QStringLiteral("curto.pdf"));
-    report::Report::writePdf(*doc, pdf);
+    engine::Report::writePdf(*doc, pdf);
     for (int page = 1; page <= doc->pageCount(); ++page) {
         int found = 0;
         for (const PdfWord& w : footerWords(test::pdfWords(pdf, page))) {
@@ -137,18 +137,18 @@ TEST(R210Pages, AShortReportKeepsTheFooterWhereTheLayoutPutsIt)
 
 TEST(R210Pages, ALotNumberReadsAsOneNumber)
 {
-    report::ReportDefinition def;
-    reports::montaRelatorio(def);
+    engine::ReportDefinition def;
+    r210::montaRelatorio(def);
     MemoryPipeline data;
-    report::sample::fillRows(data, 5, 1);
+    engine::sample::fillRows(data, 5, 1);
     // The plant's lot formats (DDMMAA-PPPPP-SSS, JJJAA-PPPPPP-SSSS, AAAAMMDD/PPPPP/SSS,
     // LAAJJJ-SSS) and a number of the column's full 40 characters.
     const QStringList numbers{"151226-10108-001", "34926-101080-0001", "20261215/10108/001",
                               "L26349-001", "34926-101080-0001-EXPORTACAO/2026-000123"};
     MemoryPipeline lots;
-    lots.setFields(report::sample::fields());
-    const int numero = int(report::sample::fields().indexOf(QStringLiteral("NUMERO_LOTE")));
-    const int columns = int(report::sample::fields().size());
+    lots.setFields(engine::sample::fields());
+    const int numero = int(engine::sample::fields().indexOf(QStringLiteral("NUMERO_LOTE")));
+    const int columns = int(engine::sample::fields().size());
     int r = 0;
     for (data.first(); !data.eof(); data.next(), ++r) {
         QVariantList row;
@@ -160,7 +160,7 @@ TEST(R210Pages, ALotNumberReadsAsOneNumber)
     const auto doc = layOut(def, lots);
     test::TempDir dir;
     const QString pdf = dir.path(QStringLiteral("lotes.pdf"));
-    report::Report::writePdf(*doc, pdf);
+    engine::Report::writePdf(*doc, pdf);
     if (qEnvironmentVariableIsSet("KEEP_PDF"))
         QFile::copy(pdf, qEnvironmentVariable("KEEP_PDF"));
 
@@ -229,10 +229,10 @@ TEST(R210Pages, WithoutSamplesTheFiltersReadAsTheQueryWordsThem)
     w.findChild<QRadioButton*>(QStringLiteral("rdbSorteadasSemColeta"))->setChecked(true);
     w.geraPdf(dir.path(QStringLiteral("r210.pdf")));
 
-    const report::Document& doc = *w.ppRelatorio()->document();
-    const report::Page& page = *doc.page(1);
+    const engine::Document& doc = *w.ppRelatorio()->document();
+    const engine::Page& page = *doc.page(1);
     QStringList printed;
-    for (const report::TextRun& run : page.texts)
+    for (const engine::TextRun& run : page.texts)
         printed << page.text.mid(run.offset, run.length);
     ASSERT_TRUE(printed.contains(QStringLiteral("0000101010000000003"))) << "a run with samples";
     const QHash<QString, QVariant>& sem = w.ppRelatorio()->definition().valuesWithoutRows;

@@ -343,7 +343,7 @@ TEST_P(R210Window, F3WithAnyModifierOpensTheLookUpWithItsArguments)
     EXPECT_EQ(c.defaultOperator, 3);
     EXPECT_EQ(c.style, pgWordSearch);
     EXPECT_EQ(c.orderField, QString());
-    EXPECT_EQ(c.sql, reports::pesquisaOrdemProducao(w->filtros()));
+    EXPECT_EQ(c.sql, r210::pesquisaOrdemProducao(w->filtros()));
     EXPECT_TRUE(c.sql.contains(QStringLiteral("between '01/03/2024'  and '03/03/2024'")));
     EXPECT_TRUE(c.sql.contains(QStringLiteral("t.id_linha_producao = 1 ")));
 
@@ -352,7 +352,7 @@ TEST_P(R210Window, F3WithAnyModifierOpensTheLookUpWithItsArguments)
     QTest::keyClick(produto(), Qt::Key_F3, Qt::ShiftModifier);
     ASSERT_EQ(consultas.size(), 1u);
     EXPECT_EQ(consultas[0].orderField, QStringLiteral("Descrição"));
-    EXPECT_EQ(consultas[0].sql, reports::pesquisaProduto());
+    EXPECT_EQ(consultas[0].sql, r210::pesquisaProduto());
 }
 
 TEST_P(R210Window, ALookUpFillsTheFieldAndValidatesIt)

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
 
     forms::TF_Consult_Form5 consulta;
     shoot(consulta, "consult-form");
-    reportout::TF_RelatorioExportar exportar;
+    reportwindow::TF_RelatorioExportar exportar;
     shoot(exportar, "export-dialog");
     TF_RControleAmostra r210;
     shoot(r210, "r210-window");
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     shoot(pesquisa2, "search-dialog-2");
     TF_PesquisaGlobal pesquisa;
     shoot(pesquisa, "search-dialog");
-    reportout::TF_Preview preview;
+    reportwindow::TF_Preview preview;
     preview.resize(900, 300);
     shoot(preview, "preview");
     TF_Erro erro;

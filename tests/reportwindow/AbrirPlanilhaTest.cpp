@@ -20,7 +20,7 @@ const QString kAviso = QStringLiteral("Não foi possível iniciar o Microsoft Ex
                                       "OpenOffice.\r\nVerifique se algum destes softwares "
                                       "estão instalado!");
 
-class Janela : public reportout::TF_Print_Form5
+class Janela : public reportwindow::TF_Print_Form5
 {
 public:
     Janela() : TF_Print_Form5(nullptr) { }

@@ -4,7 +4,7 @@
 #include "reportwindow/export/CellTyping.h"
 
 using namespace orbex;
-using namespace orbex::reportout::xlsx;
+using namespace orbex::reportwindow::xlsx;
 using db::FieldType;
 
 namespace {

@@ -20,7 +20,7 @@
 #include "ui/ScriptedUiServices.h"
 
 using namespace orbex;
-using namespace orbex::reportout;
+using namespace orbex::reportwindow;
 using orbex::test::filesIn;
 using orbex::test::readWorkbook;
 
@@ -35,8 +35,8 @@ class ExportDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        report::sample::buildLayout(report.definition());
-        report::sample::fillRows(pipeline, 30, 10);
+        engine::sample::buildLayout(report.definition());
+        engine::sample::fillRows(pipeline, 30, 10);
         report.setPipeline(&pipeline);
         data.open();
         dialog.Q_Registro = &data.query;
@@ -57,8 +57,8 @@ protected:
     }
 
     test::ExportDatabase data;
-    report::Report report;
-    report::MemoryPipeline pipeline;
+    engine::Report report;
+    engine::MemoryPipeline pipeline;
     ui::ScriptedUiServices answers;
     ui::ScopedServices scope{answers};
     TF_RelatorioExportar dialog;
@@ -214,7 +214,7 @@ TEST(ExportarRelatorio, OpensTheDialogModallyWithTheQueryAndTheReport)
 {
     test::ExportDatabase data;
     data.open();
-    report::Report report;
+    engine::Report report;
     ui::ScriptedUiServices answers;
     ui::ScopedServices scope(answers);
     TF_Print_Form5 form(nullptr);

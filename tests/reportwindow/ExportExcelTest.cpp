@@ -14,7 +14,7 @@
 #include "ui/ScriptedUiServices.h"
 
 using namespace orbex;
-using namespace orbex::reportout;
+using namespace orbex::reportwindow;
 using orbex::test::ExportDatabase;
 using orbex::test::filesIn;
 using orbex::test::readWorkbook;

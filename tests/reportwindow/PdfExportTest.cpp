@@ -16,7 +16,7 @@
 #include "ui/ScriptedUiServices.h"
 
 using namespace orbex;
-using namespace orbex::report;
+using namespace orbex::engine;
 using orbex::test::filesIn;
 using orbex::test::outlineOf;
 using orbex::test::runProgram;
@@ -112,7 +112,7 @@ protected:
     test::TempDir dir;
     ui::ScriptedUiServices answers;
     ui::ScopedServices scope{answers};
-    reportout::TF_Print_Form5 form{nullptr};
+    reportwindow::TF_Print_Form5 form{nullptr};
     Sample sample{60, 20};
 };
 

@@ -14,8 +14,8 @@
 #include "ui/ErrorHandling.h"
 
 using namespace orbex;
-using orbex::reportout::TF_Preview;
-using orbex::reportout::TF_Print_Form5;
+using orbex::reportwindow::TF_Preview;
+using orbex::reportwindow::TF_Print_Form5;
 
 namespace {
 
@@ -32,8 +32,8 @@ TF_Preview* openPreview()
 class JanelaComPreview : public TF_Print_Form5
 {
 public:
-    report::MemoryPipeline pipeline{{QStringLiteral("n")}};
-    report::Report relatorio;
+    engine::MemoryPipeline pipeline{{QStringLiteral("n")}};
+    engine::Report relatorio;
     std::function<void(TF_Preview&)> noPreview;
     QPointer<TF_Preview> visto;
     bool viuRelatorio = false;
@@ -46,7 +46,7 @@ public:
         relatorio.setPipeline(&pipeline);
         relatorio.detail().setHeightMm(10);
         relatorio.detail().addField(QRectF(0, 0, 40, 8), QStringLiteral("n"),
-                                    report::reportFont(QStringLiteral("Arial"), 10));
+                                    engine::reportFont(QStringLiteral("Arial"), 10));
     }
 
 protected:

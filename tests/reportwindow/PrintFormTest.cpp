@@ -16,7 +16,7 @@
 #include "ui/ScriptedUiServices.h"
 
 using namespace orbex;
-using orbex::reportout::TF_Print_Form5;
+using orbex::reportwindow::TF_Print_Form5;
 
 namespace {
 

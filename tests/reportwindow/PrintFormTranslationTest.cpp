@@ -5,7 +5,7 @@
 #include "reportwindow/C_Print_Form5.h"
 
 using namespace orbex;
-using orbex::reportout::TF_Print_Form5;
+using orbex::reportwindow::TF_Print_Form5;
 
 namespace {
 

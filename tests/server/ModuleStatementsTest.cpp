@@ -25,7 +25,7 @@ using namespace orbex::server;
 namespace {
 
 using namespace orbex;
-using namespace orbex::reports;
+using namespace orbex::r210;
 
 struct Case
 {

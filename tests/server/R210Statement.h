@@ -6,7 +6,7 @@
 
 namespace orbex::test {
 
-using reports::kR210Lines;
-using reports::r210Statement;
+using r210::kR210Lines;
+using r210::r210Statement;
 
 } // namespace orbex::test

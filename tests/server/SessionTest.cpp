@@ -274,7 +274,7 @@ TEST_F(SessionFixture, SessionRowsArePrivateToTheirSession)
 // current company's first, each group by description.
 TEST_F(SessionFixture, LineListFollowsPermissionsAndCurrentCompany)
 {
-    const std::string qLinha = orbex::test::crlfLines(orbex::reports::kLinha);
+    const std::string qLinha = orbex::test::crlfLines(orbex::r210::kLinha);
     setCompany(*m_session, 2);
     std::unique_ptr<Statement> st = m_session->prepare(qLinha);
     st->execute();

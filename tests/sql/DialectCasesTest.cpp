@@ -306,24 +306,24 @@ const RowCase kRowCases[] = {
     // Statements of the module's windows.
     {"server routine without parentheses", orbex::kSqlEmpresaAtual, {{"1"}}},
     {"line list",
-     orbex::test::crlfLines(orbex::reports::kLinha),
+     orbex::test::crlfLines(orbex::r210::kLinha),
      {{"5", "1", "Linha A", "1"}, {"1", "1", "Linha B", "1"}, {"2", "2", "Linha A", "2"}}},
     {"sales order look-up",
-     orbex::reports::kPesquisaOV
+     orbex::r210::kPesquisaOV
          + std::string("0, 0 , t.id_tabela_pcp,0 )      and t.id_linha_producao= 1    and ")
          + "t.data_programacao  between '01/03/2024'  and '04/03/2024'"
-         + orbex::reports::kPesquisaOVOrdem,
+         + orbex::r210::kPesquisaOVOrdem,
      {{"500", "Pedido"}, {"501", "NULL"}}},
     {"product look-up wrapped by the search dialog",
-     "SELECT * FROM (\r\n" + std::string(orbex::reports::kPesquisaProduto)
+     "SELECT * FROM (\r\n" + std::string(orbex::r210::kPesquisaProduto)
          + "\r\n)\r\n/* Clausula WHERE */\r\n"
            "WHERE Upper(\"Descrição\") LIKE '%CARNE%' \r\n/* Clausula ORDER BY */\r\nORDER BY "
            "\"Descrição\"",
      {{"001", "Carne Bovina"}}},
     {"production-order look-up wrapped by the search dialog, identical case",
-     "SELECT * FROM (\r\n" + std::string(orbex::reports::kPesquisaOP)
+     "SELECT * FROM (\r\n" + std::string(orbex::r210::kPesquisaOP)
          + "'01/03/2024'  and '05/03/2024'  and t.id_linha_producao = 1"
-         + orbex::reports::kPesquisaOPOrdem
+         + orbex::r210::kPesquisaOPOrdem
          + "\r\n)\r\n/* Clausula WHERE */\r\n"
            "WHERE \"Data Programação\" LIKE '%03/2024%' \r\n/* Clausula ORDER BY */\r\n",
      {{"11", "Tab 11", "03/03/2024 14:00:00"}, {"10", "Tab 10", "01/03/2024 00:00:00"}}},
@@ -485,7 +485,7 @@ TEST_F(Dialect, KeyLookUpBindsTheKeyAsText)
     const std::string join =
         "SELECT OV.DESCRICAO FROM ORBEX_VEN.ORDEM_VENDA OV , ORBEX_PCP.TABELA_PCP T , "
         "ORBEX_PCP.ITEM_TABELA_PCP IT  WHERE OV.ID_ORDEM_VENDA = :1\r\nAND ("
-        + std::string(orbex::reports::kCondicaoOV)
+        + std::string(orbex::r210::kCondicaoOV)
         + "0, 0 , t.id_tabela_pcp,0 )      and t.id_linha_producao= 1    and "
           "t.data_programacao  between '01/03/2024'  and '03/03/2024')";
     EXPECT_EQ(db.run(join, {{"1", std::string("500")}}).rows, (Rows{{"Pedido"}}));

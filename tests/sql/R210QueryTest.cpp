@@ -9,7 +9,7 @@ namespace orbex::server::sql::test {
 namespace {
 
 // The sample report's statement, line by line as the report window holds it.
-const std::string kR210 = reports::r210Statement();
+const std::string kR210 = r210::r210Statement();
 
 class R210Query : public ::testing::Test
 {
