@@ -92,9 +92,14 @@ std::optional<QString> ScriptedUiServices::saveFileName(const SaveFileOptions& o
     m_shown.push_back(s);
     if (m_saveAnswers.empty())
         return std::nullopt;
-    std::optional<QString> answer = std::move(m_saveAnswers.front());
+    // Taken apart and put together again: GCC's flow analysis loses track of an optional
+    // moved out of a deque and warns that the string may be uninitialised.
+    const bool given = m_saveAnswers.front().has_value();
+    const QString name = m_saveAnswers.front().value_or(QString());
     m_saveAnswers.pop_front();
-    return answer;
+    if (!given)
+        return std::nullopt;
+    return name;
 }
 
 bool ScriptedUiServices::printDialog(QPrinter& printer, const PrintDialogOptions& options)

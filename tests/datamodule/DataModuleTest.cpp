@@ -193,8 +193,9 @@ TEST_F(ModuleCore, RolePasswordThatCouldEndTheQuotedNameIsRefusedBeforeAnythingI
             FAIL() << "the password must be refused";
         } catch (const db::DatabaseError& e) {
             EXPECT_TRUE(e.message().contains(QLatin1String("ORBEX_USER"))) << e.what();
-            if (!bad.isEmpty())
+            if (!bad.isEmpty()) {
                 EXPECT_FALSE(e.message().contains(bad));
+            }
         }
         ASSERT_NE(ownSession, nullptr);
         EXPECT_TRUE(ownSession->statements.empty());
@@ -433,8 +434,9 @@ TEST(ModuleSettings, AFileHoldingAPasswordThatOthersMayReadIsRefused)
             EXPECT_EQ(e.message().contains(QStringLiteral("pode ser lido por outros usuários")),
                       c.refused)
                 << e.message().toStdString();
-            if (c.refused)
+            if (c.refused) {
                 EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+            }
         }
         EXPECT_FALSE(dataModule.Database1->isConnected());
     }

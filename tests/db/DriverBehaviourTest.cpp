@@ -485,8 +485,9 @@ TEST_P(DriverBehaviour, UnicodeTextsRoundTripAndFindExactlyTheirOwnRow)
 
 TEST_P(DriverBehaviour, DisplayTextFollowsTheUsersLocaleWithoutGrouping)
 {
-    if (backend->driver() == QLatin1String("odbc"))
+    if (backend->driver() == QLatin1String("odbc")) {
         GTEST_SKIP() << "the SQLite ODBC driver types a computed column as text";
+    }
     adopt();
     seed();
     const QLocale previous;
@@ -563,10 +564,12 @@ TEST(OdbcDriver, EveryColumnTypeOfTheDriverMapsToAFieldType)
         SCOPED_TRACE(e.name);
         db::Field& f = q.fieldByName(QString::fromLatin1(e.name));
         EXPECT_EQ(f.dataType(), e.type);
-        if (e.value.typeId() == QMetaType::Double)
+        if (e.value.typeId() == QMetaType::Double) {
             EXPECT_NEAR(f.value().toDouble(), e.value.toDouble(), 1e-9);
-        else
+        }
+        else {
             EXPECT_EQ(f.value(), e.value);
+        }
         EXPECT_EQ(f.displayText(), QString::fromLatin1(e.display));
     }
     q.next();

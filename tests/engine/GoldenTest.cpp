@@ -208,8 +208,9 @@ TEST(Golden, ImageComparisonCatchesAMovedOrMissingItem)
     orbex::test::TempDir dir;
     const QImage stored =
         QImage(goldenPath("sample_page1.png")).convertToFormat(QImage::Format_Grayscale8);
-    if (stored.isNull())
+    if (stored.isNull()) {
         GTEST_SKIP() << "golden image not written yet";
+    }
     {
         GoldenReport moved;
         // The report code moves 4 mm to the left.

@@ -149,8 +149,9 @@ TEST_P(StretchBandNearTheFoot, MovesWholeOrStays)
     if (c.expectedPage == 2) {
         // The row opens page 2; page 1 ends with the last short row, nothing of this one.
         for (const Linha& run : runs)
-            if (run.text == "99")
+            if (run.text == "99") {
                 EXPECT_NEAR(run.top, kContentTop + 0.5, 1e-3);
+            }
         EXPECT_EQ(pageOf(runs, QString::number(c.rowsBefore)), 1);
     }
 }

@@ -109,8 +109,9 @@ TEST(SafeFileWriter, RefusesTargetsThatCannotTakeAFileBeforeWritingAnything)
 
 TEST(SafeFileWriter, AFolderTheUserMayNotWriteInIsRefusedAtOnce)
 {
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         GTEST_SKIP() << "an administrator may write in any folder";
+    }
     TempDir dir;
     QDir().mkdir(dir.path("fechada"));
     QFile::setPermissions(dir.path("fechada"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -250,8 +251,9 @@ TEST(SafeFileWriter, AFullDiskIsReportedAndTheOldFileStays)
     const QString small = dir.path("pequeno");
     QDir().mkdir(small);
     const QString skip = smallFileSystem(small, "64k");
-    if (!skip.isEmpty())
+    if (!skip.isEmpty()) {
         GTEST_SKIP() << skip.toStdString();
+    }
     const QString target = small + "/r.pdf";
     writeFile(target, QByteArray(20 * 1024, 'o'));
     const QString message = failureOf([&] {

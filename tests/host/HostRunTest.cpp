@@ -80,8 +80,9 @@ TEST(OrbexHost, FirstRunCreatesTheDemoAndOpensR210Offscreen)
 
 TEST(OrbexHost, RealWindowsUnderXvfb)
 {
-    if (QStandardPaths::findExecutable("xvfb-run").isEmpty())
+    if (QStandardPaths::findExecutable("xvfb-run").isEmpty()) {
         GTEST_SKIP() << "xvfb-run is not installed";
+    }
     TempDir home;
     const HostRun run = runHost(
         "xvfb-run", {"-a", ORBEX_HOST, "--language", "3", "--screenshot", home.path("shots")}, home,

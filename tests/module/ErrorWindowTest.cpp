@@ -368,8 +368,9 @@ TEST_P(ErrorWindow, DatabaseErrorIsShownInTheServersWording)
         << usuario.erros[0].tecnica.toStdString();
     EXPECT_EQ(erro->sMensagemTecnica(), usuario.erros[0].tecnica);
     // The whole technical message went to the server, bound as text.
-    if (registra())
+    if (registra()) {
         EXPECT_EQ(vezes(kSqlMensagemErro), 1);
+    }
     EXPECT_TRUE(dialogs.shown().empty()) << "no other message box";
     EXPECT_FALSE(erro->isVisible());
 }
@@ -414,8 +415,9 @@ TEST_P(ErrorWindow, EnterClosesTheWindow)
 
 TEST_P(ErrorWindow, FailingWordingQueryShowsTheTechnicalMessageItself)
 {
-    if (porOdbc())
+    if (porOdbc()) {
         GTEST_SKIP() << "needs the recording session of the embedded path";
+    }
     sessao->falhaQuandoContem = "pkg_erro";
     clicaComSql(QStringLiteral("select * from orbex.tabela_que_nao_existe"));
     ASSERT_EQ(usuario.erros.size(), 1u);
@@ -427,8 +429,9 @@ TEST_P(ErrorWindow, FailingWordingQueryShowsTheTechnicalMessageItself)
 
 TEST_P(ErrorWindow, SilentAbortShowsNothing)
 {
-    if (porOdbc())
+    if (porOdbc()) {
         GTEST_SKIP() << "needs the recording session of the embedded path";
+    }
     clicaComFalha([] { ui::abortSilently(); });
     EXPECT_TRUE(usuario.ordem.isEmpty());
     EXPECT_TRUE(sessao->statements.empty());
@@ -456,10 +459,12 @@ TEST_P(ErrorWindow, MarkerInTheMiddleOpensTheListAndEmptiesTheTableAfterwards)
     EXPECT_EQ(usuario.erros.size(), 1u) << "no error window for the accounting failure";
     EXPECT_EQ(erro->sMensagemTecnica(), antes);
 
-    if (registra())
+    if (registra()) {
         EXPECT_EQ(vezes(kSqlGravaInconsistencia), 1);
-    if (registra())
+    }
+    if (registra()) {
         EXPECT_EQ(vezes(kSqlZeraInconsistencia), 1);
+    }
     EXPECT_EQ(contagem("orbex_fis.inconsistencia_contabilizacao"), 0);
     // The other company's inconsistency waits for its own session.
     EXPECT_EQ(contagem("orbex_fis.inconsistencia_pendente"), 1);
@@ -474,8 +479,9 @@ TEST_P(ErrorWindow, MarkerInLowerCaseIsAnOrdinaryError)
     EXPECT_EQ(usuario.ordem, QStringList{"F_Erro"});
     ASSERT_EQ(usuario.erros.size(), 1u);
     EXPECT_EQ(usuario.erros[0].memo, "Falha na integração ctb_online do lote 17");
-    if (registra())
+    if (registra()) {
         EXPECT_EQ(vezes(kSqlGravaInconsistencia), 0);
+    }
     EXPECT_EQ(contagem("orbex_fis.inconsistencia_pendente"), 1);
 }
 
@@ -484,17 +490,20 @@ TEST_P(ErrorWindow, AccountingFailureWithAnEmptyTableShowsNothingAndRunsBothBloc
     falhaContabil(QStringLiteral("CTB_ONLINE"));
     EXPECT_TRUE(usuario.ordem.isEmpty());
     EXPECT_TRUE(dialogs.shown().empty());
-    if (registra())
+    if (registra()) {
         EXPECT_EQ(vezes(kSqlGravaInconsistencia), 1);
-    if (registra())
+    }
+    if (registra()) {
         EXPECT_EQ(vezes(kSqlZeraInconsistencia), 1);
+    }
     EXPECT_EQ(erro->sMensagemTecnica(), "");
 }
 
 TEST_P(ErrorWindow, FailureWhileFillingTheListRunsTheCleanUpAndThenReachesTheErrorWindow)
 {
-    if (porOdbc())
+    if (porOdbc()) {
         GTEST_SKIP() << "needs the recording session of the embedded path";
+    }
     pendente(1, QStringLiteral("Conta contábil não cadastrada"));
     sessao->falhaQuandoContem = "inconsistencia_contabilizacao i";
     falhaContabil(QStringLiteral("Erro CTB_ONLINE"));
@@ -531,8 +540,9 @@ TEST_P(ErrorWindow, FailureInsideTheListReachesTheErrorWindowOverItAndTheCleanUp
     EXPECT_EQ(usuario.ordem, (QStringList{"F_ProcessarContabilizacaoInconsistencia", "F_Erro"}));
     ASSERT_EQ(usuario.erros.size(), 1u);
     EXPECT_FALSE(usuario.erros[0].memo.isEmpty());
-    if (registra())
+    if (registra()) {
         EXPECT_EQ(vezes(kSqlZeraInconsistencia), 1);
+    }
     EXPECT_EQ(contagem("orbex_fis.inconsistencia_pendente"), 0);
 }
 

@@ -41,16 +41,19 @@ ModuleFixture::ModuleFixture(double clockShiftHours, odbc::Path path)
                        "codigo_empresa, descricao, ativa, tipo_processo) "
                        "values (1, 1, 'Linha Teste', 1, 'D')");
     if (path == odbc::Path::Odbc) {
-        if (clockShiftHours != 0)
+        if (clockShiftHours != 0) {
             ADD_FAILURE() << "the ODBC path has no clock shift";
+        }
         // The data source is registered before the driver manager's first use in the process.
         const std::string connection = odbc::connectionString(m_file.toStdString(), "TESTE");
         m_odbc = std::make_unique<odbc::Connection>();
-        if (!SQL_SUCCEEDED(m_odbc->driverConnect(connection)))
+        if (!SQL_SUCCEEDED(m_odbc->driverConnect(connection))) {
             ADD_FAILURE() << "ODBC: " << odbc::diag(SQL_HANDLE_DBC, m_odbc->dbc()).message;
+        }
     }
-    if (!m_module.load(QStringLiteral(ORBEX_MODULE_FILE)))
+    if (!m_module.load(QStringLiteral(ORBEX_MODULE_FILE))) {
         ADD_FAILURE() << m_module.errorString().toStdString();
+    }
 }
 
 ModuleFixture::~ModuleFixture()
@@ -93,8 +96,9 @@ void ModuleFixture::insertRow(const QString& name, const std::optional<QString>&
         SQLBindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &position,
                          0, &positionLength);
         const SQLRETURN rc = SQLExecute(statement);
-        if (!SQL_SUCCEEDED(rc))
+        if (!SQL_SUCCEEDED(rc)) {
             ADD_FAILURE() << "ODBC insert: " << odbc::diag(SQL_HANDLE_STMT, statement).message;
+        }
         return;
     }
 
@@ -113,8 +117,9 @@ QStringList ModuleFixture::sessionRowNames()
     QStringList names;
     if (m_odbc) {
         odbc::Statement statement(m_odbc->dbc());
-        if (!SQL_SUCCEEDED(statement.exec("select name from orbex.orbex_session order by name")))
+        if (!SQL_SUCCEEDED(statement.exec("select name from orbex.orbex_session order by name"))) {
             ADD_FAILURE() << "ODBC select: " << odbc::diag(SQL_HANDLE_STMT, statement).message;
+        }
         for (const auto& row : statement.rows())
             names.append(QString::fromStdString(row.at(0).value_or(std::string())));
         return names;

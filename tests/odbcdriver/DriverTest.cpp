@@ -252,8 +252,9 @@ TEST_P(OdbcR210, ReportQueryGivesTheEmbeddedRows)
                 date(f.first);
             else if (name == "DATA_FINAL")
                 date(f.last);
-            else
+            else {
                 ADD_FAILURE() << name;
+            }
         };
         for (int p = 0; p < q->paramCount(); ++p)
             bindValue(
@@ -491,8 +492,9 @@ TEST_F(OdbcDriver, LongTextsAndBlobsComeInParts)
             } else {
                 narrowParts.append(buffer, std::min<std::size_t>(std::size_t(indicator), 100));
             }
-            if (rc == SQL_SUCCESS_WITH_INFO)
+            if (rc == SQL_SUCCESS_WITH_INFO) {
                 EXPECT_EQ(diag(SQL_HANDLE_STMT, st).state, "01004");
+            }
         }
         EXPECT_GE(calls, int(longText.size() / 100));
         EXPECT_EQ(wide ? utf8(wideParts) : narrowParts, longText);

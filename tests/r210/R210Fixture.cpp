@@ -79,8 +79,9 @@ R210Fixture::R210Fixture(double company, double clockShiftHours, const std::stri
         m_dataModule->Database1->setHandle(m_session.get());
         return;
     }
-    if (clockShiftHours != 0)
+    if (clockShiftHours != 0) {
         ADD_FAILURE() << "the ODBC path has no clock shift";
+    }
     // The data source is registered before the driver manager's first use in the process.
     const std::string connection = odbc::connectionString(m_file.toStdString(), user);
     m_odbc = std::make_unique<odbc::Connection>();
@@ -93,8 +94,9 @@ R210Fixture::R210Fixture(double company, double clockShiftHours, const std::stri
           std::string(kSqlSetNlsParameters), std::string(setCompany)}) {
         odbc::Statement statement(m_odbc->dbc());
         const SQLRETURN rc = statement.exec(sql);
-        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
             ADD_FAILURE() << sql << ": " << odbc::diag(SQL_HANDLE_STMT, statement).message;
+        }
     }
     m_dataModule->Database1->setHandle(m_odbc->dbc());
 }

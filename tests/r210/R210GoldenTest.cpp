@@ -97,8 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, R210GoldenPage,
 TEST(R210Golden, TheComparisonCatchesAMovedOrMissingItem)
 {
     const QImage stored = QImage(goldenPath()).convertToFormat(QImage::Format_Grayscale8);
-    if (stored.isNull())
+    if (stored.isNull()) {
         GTEST_SKIP() << "golden image not written yet";
+    }
     QPoint where;
     const QImage moved = paginaUm([](engine::Report& r) {
         for (const auto& item : r.pageHeader().items())

@@ -104,8 +104,9 @@ TEST(R210Pages, TheFooterNeverOverprintsOnLongReports)
                 timeRight = w.box.right();
         const double emissao = left(QStringLiteral("Emissão"));
         const double gap = left(QStringLiteral("Página")) - timeRight;
-        if (std::abs(emissao - (kLeftMm + 144.5) * kPtPerMm) > 0.6)
+        if (std::abs(emissao - (kLeftMm + 144.5) * kPtPerMm) > 0.6) {
             EXPECT_NEAR(gap, 0.5 * 7, 1.0);
+        }
         EXPECT_GT(gap, 2.0);
         EXPECT_GT(emissao, (kLeftMm + 127.6) * kPtPerMm);
     }
@@ -188,8 +189,9 @@ TEST(R210Pages, ALotNumberReadsAsOneNumber)
         QString number;
         for (const PdfWord& w : inBox) {
             // Only ever broken after a separator.
-            if (!number.isEmpty())
+            if (!number.isEmpty()) {
                 EXPECT_TRUE(number.endsWith(u'-') || number.endsWith(u'/')) << number.toStdString();
+            }
             number += w.text;
         }
         found << number;

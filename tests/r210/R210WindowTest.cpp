@@ -210,8 +210,9 @@ TEST_P(R210Window, CurrentCompanysLinesComeFirstAndItsFirstIsChosen)
 TEST_P(R210Window, BothDatesComeFromTheServersClock)
 {
     // The server 30 hours behind the local clock: its date, not the local one.
-    if (GetParam() == test::odbc::Path::Odbc)
+    if (GetParam() == test::odbc::Path::Odbc) {
         GTEST_SKIP() << "the ODBC driver's sessions run on the machine's clock";
+    }
     abre(1, -30);
     const QDate servidor = datetime::toDate(DataHoraServidor());
     ASSERT_NE(servidor, QDate::currentDate());

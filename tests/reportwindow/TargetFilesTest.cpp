@@ -236,21 +236,25 @@ TEST_F(HeadlessFiles, LongAndAccentedNamesAreWritten)
         SCOPED_TRACE(std::string(c.option) + " " + QFileInfo(c.target).fileName().toStdString());
         const HostRun r = run(c.option, c.target);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        if (QString(c.option) == "--pdf")
+        if (QString(c.option) == "--pdf") {
             EXPECT_TRUE(pdfText(c.target).contains("Controle de Amostras Produção"));
-        else
+        }
+        else {
             EXPECT_EQ(orbex::test::readWorkbook(c.target)["sheets"].toArray().first(), "Relatório");
+        }
     }
     EXPECT_EQ(entries(dir.path()).size(), 5) << entries(dir.path()).join(", ").toStdString();
 }
 
 TEST_F(HeadlessFiles, AFullDiskFailsWithItsReasonAndKeepsTheOldFile)
 {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to mount a small file system of its own";
+    }
     const QString unshare = QStandardPaths::findExecutable("unshare");
-    if (unshare.isEmpty())
+    if (unshare.isEmpty()) {
         GTEST_SKIP() << "unshare is not installed";
+    }
     for (const char* option : {"--pdf", "--xlsx"}) {
         SCOPED_TRACE(option);
         // A good file first, of the size the run writes again.
@@ -283,9 +287,10 @@ TEST_F(HeadlessFiles, AFullDiskFailsWithItsReasonAndKeepsTheOldFile)
                                    + QStringList{ORBEX_HOST}
                                    + r210Arguments(s_db, option, small + "/alvo"));
         const HostRun shell = finish(process);
-        if (shell.exitCode == 77)
+        if (shell.exitCode == 77) {
             GTEST_SKIP() << "no tmpfs in a private mount namespace here: "
                          << shell.err.toStdString();
+        }
         ASSERT_EQ(shell.exitCode, 0) << shell.err.toStdString();
         const QString err = readAll(out + "/err");
         EXPECT_EQ(readAll(out + "/rc").trimmed(), "1") << err.toStdString();

@@ -72,11 +72,13 @@ int SearchFixture::countProducts()
 void SearchFixture::whenShown(QWidget* dialog, std::function<void()> script)
 {
     QTimer::singleShot(0, dialog, [dialog, script = std::move(script)] {
-        if (!QTest::qWaitForWindowExposed(dialog))
+        if (!QTest::qWaitForWindowExposed(dialog)) {
             ADD_FAILURE() << "the dialog was not shown";
+        }
         dialog->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog))
+        if (!QTest::qWaitForWindowActive(dialog)) {
             ADD_FAILURE() << "the dialog did not become active";
+        }
         script();
         // A script that leaves the dialog open would hang the test: close it.
         if (dialog->isVisible()) {

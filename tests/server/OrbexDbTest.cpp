@@ -379,8 +379,9 @@ TEST_F(OrbexDb, PermissionProblemsAreNamed)
 {
     QStringList prefix;
     if (geteuid() == 0) {
-        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+        if (QStandardPaths::findExecutable("setpriv").isEmpty()) {
             GTEST_SKIP() << "running as root without setpriv: root may read any file";
+        }
         prefix = {"--reuid=65534", "--regid=65534", "--clear-groups"};
     }
     auto run = [&](const QString& file) {
@@ -402,8 +403,9 @@ TEST_F(OrbexDb, PermissionProblemsAreNamed)
     if (!prefix.isEmpty()) {
         for (QString dir = QFileInfo(m_dir.path()).absolutePath(); dir != "/";
              dir = QFileInfo(dir).absolutePath())
-            if (!(QFile::permissions(dir) & QFile::ExeOther))
+            if (!(QFile::permissions(dir) & QFile::ExeOther)) {
                 GTEST_SKIP() << dir.toStdString() << " is closed to other users";
+            }
     }
     QFile::setPermissions(m_dir.path(), all);
 

@@ -82,8 +82,9 @@ protected:
                 q.bindNumber(p, f.line);
             else if (name == "FILTRA_SEM_APONTAMENTO")
                 q.bindText(p, f.withoutCollection);
-            else
+            else {
                 ADD_FAILURE() << "unexpected parameter " << name;
+            }
         }
         q.execute();
         std::vector<Row> rows;

@@ -50,8 +50,9 @@ TEST(RoutineValue, TakesEachSqliteValueWithItsKind)
     for (const ValueCase& c : cases) {
         const RoutineValue v = valueOfExpression(c.sql);
         EXPECT_EQ(v.kind, c.kind) << c.sql;
-        if (c.kind == Kind::Text || c.kind == Kind::Blob)
+        if (c.kind == Kind::Text || c.kind == Kind::Blob) {
             EXPECT_EQ(v.text, c.text) << c.sql;
+        }
     }
     EXPECT_EQ(valueOfExpression("42").integer, 42);
     EXPECT_EQ(valueOfExpression("2.5").real, 2.5);

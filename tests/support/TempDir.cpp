@@ -7,8 +7,9 @@ namespace orbex::test {
 
 TempDir::TempDir()
 {
-    if (!m_dir.isValid())
+    if (!m_dir.isValid()) {
         ADD_FAILURE() << "cannot create a temporary folder";
+    }
 }
 
 QString TempDir::path(const QString& fileName) const
