@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
-#include "db/Database.h"
 #include "datamodule/ModuleSettings.h"
+#include "db/Database.h"
 
 namespace orbex {
 

@@ -4,9 +4,9 @@
 
 #include <QLocale>
 
+#include "datamodule/CoreStatements.h"
 #include "db/DatabaseError.h"
 #include "db/Query.h"
-#include "datamodule/CoreStatements.h"
 
 namespace orbex {
 

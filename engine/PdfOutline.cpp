@@ -11,8 +11,8 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include "fileout/SafeFileWriter.h"
 #include "engine/ReportError.h"
+#include "fileout/SafeFileWriter.h"
 
 namespace orbex::engine {
 

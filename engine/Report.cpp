@@ -11,12 +11,12 @@
 #include <QPrinter>
 #include <QStandardPaths>
 
-#include "fileout/SafeFileWriter.h"
 #include "engine/Layout.h"
 #include "engine/PagePainter.h"
 #include "engine/PdfFonts.h"
 #include "engine/PdfOutline.h"
 #include "engine/TextMetrics.h"
+#include "fileout/SafeFileWriter.h"
 #include "ui/UiServices.h"
 
 namespace orbex::engine {

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "controls/grid/DataGrid.h"
-#include "db/Query.h"
 #include "datamodule/U_Servidor.h"
+#include "db/Query.h"
 #include "engine/QueryPipeline.h"
 #include "engine/Report.h"
 #include "ui/ErrorHandling.h"

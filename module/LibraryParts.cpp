@@ -4,11 +4,11 @@
 
 #include <memory>
 
+#include "datamodule/U_Servidor.h"
 #include "i18n/LangDispatcher.h"
 #include "i18n/WidgetLocalizer.h"
 #include "module/Library.h"
 #include "module/ModuleApplication.h"
-#include "datamodule/U_Servidor.h"
 #include "ui/ErrorHandling.h"
 #include "ui/UiServices.h"
 

@@ -6,9 +6,9 @@
 
 #include <QString>
 
+#include "datamodule/U_Datamodule_Library.h"
 #include "db/DateTime.h"
 #include "module/U_Erro.h"
-#include "datamodule/U_Datamodule_Library.h"
 #include "r210/U_RControleAmostra.h"
 #include "search/SearchDialogs.h"
 

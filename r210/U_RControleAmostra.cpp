@@ -15,18 +15,18 @@
 
 #include "controls/DateEdit.h"
 #include "controls/NumEdit.h"
+#include "datamodule/U_Servidor.h"
 #include "db/DateTime.h"
 #include "db/Query.h"
-#include "forms/ExitHandler.h"
-#include "forms/ToolIcons.h"
-#include "datamodule/U_Servidor.h"
 #include "engine/QueryPipeline.h"
 #include "engine/Report.h"
-#include "reportwindow/PlanilhaSemJanela.h"
-#include "reportwindow/preview/U_Preview.h"
+#include "forms/ExitHandler.h"
+#include "forms/ToolIcons.h"
 #include "r210/R210Layout.h"
 #include "r210/R210Propriedades.h"
 #include "r210/R210Statement.h"
+#include "reportwindow/PlanilhaSemJanela.h"
+#include "reportwindow/preview/U_Preview.h"
 #include "ui/ErrorHandling.h"
 #include "ui/UiServices.h"
 
@@ -425,8 +425,7 @@ void TF_RControleAmostra::btnProdutoClick()
     edtProduto->setFocus(Qt::OtherFocusReason);
     if (!temLinha())
         return;
-    const QVariant resultado = pesquisa(r210::pesquisaProduto(),
-                                        r210::ordemPesquisaProduto());
+    const QVariant resultado = pesquisa(r210::pesquisaProduto(), r210::ordemPesquisaProduto());
     if (ehNulo(resultado))
         return;
     edtProduto->setText(resultado.toString());
@@ -457,12 +456,11 @@ void TF_RControleAmostra::abreRelatorio()
     m_ppRelatorio->findItem(QStringLiteral("ppchkSorteados"))->checked = rdbSorteadas->isChecked();
     m_ppRelatorio->findItem(QStringLiteral("ppChkSorteadosSemColeta"))->checked =
         rdbSorteadasSemColeta->isChecked();
-    r210::aplicaPropriedadesR210(*m_ppRelatorio, *m_qRelatorio, filtros(),
-                                    cmbLinha->currentText());
+    r210::aplicaPropriedadesR210(*m_ppRelatorio, *m_qRelatorio, filtros(), cmbLinha->currentText());
     // With no sample the page still shows what was asked for, and says nothing was found.
     r210::preencheSemAmostras(m_ppRelatorio->definition(), filtros(),
-                                 {cmbLinha->currentText(), txtOrdemProducao->text(),
-                                  txtOrdemVenda->text(), txtProduto->text()});
+                              {cmbLinha->currentText(), txtOrdemProducao->text(),
+                               txtOrdemVenda->text(), txtProduto->text()});
 }
 
 void TF_RControleAmostra::B_VisualizaClick(QObject* sender)

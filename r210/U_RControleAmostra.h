@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QVariant>
 
-#include "reportwindow/C_Print_Form5.h"
 #include "r210/R210Filtros.h"
+#include "reportwindow/C_Print_Form5.h"
 #include "search/SearchDialogs.h"
 
 class QComboBox;

@@ -6,9 +6,9 @@
 #include <QFileInfo>
 
 #include "db/Query.h"
+#include "engine/Report.h"
 #include "fileout/SafeFileWriter.h"
 #include "forms/C_Consult_Form5.h"
-#include "engine/Report.h"
 #include "reportwindow/U_RelatorioExportar.h"
 #include "reportwindow/export/QueryWorkbook.h"
 #include "reportwindow/export/SpreadsheetApps.h"

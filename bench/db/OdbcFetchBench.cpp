@@ -100,8 +100,8 @@ const char* const kSql = "select id, peso, operador, criado, sequencia from amos
 // A timestamp as the application holds it, the same way for every reader.
 DateTime timestampValue(const TIMESTAMP_STRUCT& ts)
 {
-    return datetime::fromQDateTime(QDateTime(QDate(ts.year, ts.month, ts.day),
-                                             QTime(ts.hour, ts.minute, ts.second)));
+    return datetime::fromQDateTime(
+        QDateTime(QDate(ts.year, ts.month, ts.day), QTime(ts.hour, ts.minute, ts.second)));
 }
 
 // Plain ODBC C calls.
@@ -305,9 +305,10 @@ int main(int argc, char** argv)
     const double w = *std::min_element(wide.begin(), wide.end());
     const double n = *std::min_element(narrow.begin(), narrow.end());
     const double qq = *std::min_element(query.begin(), query.end());
-    std::printf("ODBC fetch, %ld rows of 5 columns (CPU time, best of %d, interleaved)\n", a.rows, runs);
-    std::printf("  raw ODBC %.3f s, wide cursor %.3f s, narrow reference %.3f s, Query %.3f s\n",
-                r, w, n, qq);
+    std::printf("ODBC fetch, %ld rows of 5 columns (CPU time, best of %d, interleaved)\n", a.rows,
+                runs);
+    std::printf("  raw ODBC %.3f s, wide cursor %.3f s, narrow reference %.3f s, Query %.3f s\n", r,
+                w, n, qq);
     std::printf("  wide / raw %.2f (goal <= 1.3)\n", w / r);
     std::printf("  wide / narrow %.2f (goal <= 1.1)\n", w / n);
     std::printf("  Query / raw %.2f\n", qq / r);

@@ -236,8 +236,8 @@ int main(int argc, char** argv)
         loadavg >> load;
     constexpr double kGoal = 1.5;
     auto verdict = [](double ratio) { return ratio <= kGoal ? "met" : "NOT met"; };
-    std::printf("rounds=%d lines=%d load=%s goal: ratio <= %.1f\n", rounds, lineCount,
-                load.c_str(), kGoal);
+    std::printf("rounds=%d lines=%d load=%s goal: ratio <= %.1f\n", rounds, lineCount, load.c_str(),
+                kGoal);
     std::printf("  median:  module_ms=%.2f bare_ms=%.2f ratio=%.2f (%s)\n", m, b, medianRatio,
                 verdict(medianRatio));
     std::printf("  fastest: module_ms=%.2f bare_ms=%.2f ratio=%.2f (%s)\n", mMin, bMin,

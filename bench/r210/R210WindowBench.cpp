@@ -29,15 +29,15 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "db/DateTime.h"
-#include "db/Query.h"
 #include "datamodule/CoreStatements.h"
 #include "datamodule/U_Datamodule_Library.h"
+#include "db/DateTime.h"
+#include "db/Query.h"
 #include "engine/Report.h"
-#include "reportwindow/preview/U_Preview.h"
 #include "r210/R210Filtros.h"
 #include "r210/R210Statement.h"
 #include "r210/U_RControleAmostra.h"
+#include "reportwindow/preview/U_Preview.h"
 #include "server/Demo.h"
 #include "server/OracleDate.h"
 #include "server/Session.h"

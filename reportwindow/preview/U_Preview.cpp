@@ -1,9 +1,9 @@
 #include "reportwindow/preview/U_Preview.h"
 
 #include "controls/NumEdit.h"
-#include "forms/ToolIcons.h"
 #include "engine/Report.h"
 #include "engine/Viewer.h"
+#include "forms/ToolIcons.h"
 #include "ui/ErrorHandling.h"
 
 #include <QAbstractScrollArea>

@@ -8,12 +8,12 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "db/DatabaseError.h"
-#include "db/EmbeddedDriver.h"
-#include "db/Query.h"
 #include "datamodule/CoreStatements.h"
 #include "datamodule/U_Datamodule_Library.h"
 #include "datamodule/U_Servidor.h"
+#include "db/DatabaseError.h"
+#include "db/EmbeddedDriver.h"
+#include "db/Query.h"
 #include "server/Database.h"
 #include "server/OracleError.h"
 #include "tests/db/RecordingSession.h"

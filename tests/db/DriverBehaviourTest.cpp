@@ -566,8 +566,7 @@ TEST(OdbcDriver, EveryColumnTypeOfTheDriverMapsToAFieldType)
         EXPECT_EQ(f.dataType(), e.type);
         if (e.value.typeId() == QMetaType::Double) {
             EXPECT_NEAR(f.value().toDouble(), e.value.toDouble(), 1e-9);
-        }
-        else {
+        } else {
             EXPECT_EQ(f.value(), e.value);
         }
         EXPECT_EQ(f.displayText(), QString::fromLatin1(e.display));

@@ -134,8 +134,8 @@ int main(int argc, char** argv)
     /* A refused request to the run without a screen. */
     text = runR210("{\"no-such-key\":\"1\"}");
     printf("OrbexRunR210(bad request): %s\n", text);
-    EXPECT(text != NULL && strstr(text, "chave desconhecida") != NULL &&
-               strcmp(text, lastError()) == 0,
+    EXPECT(text != NULL && strstr(text, "chave desconhecida") != NULL
+               && strcmp(text, lastError()) == 0,
            "OrbexRunR210(bad request)");
 
     /* A new session is taken again. */

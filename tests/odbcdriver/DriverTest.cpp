@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "db/SqlParams.h"
 #include "datamodule/CoreStatements.h"
+#include "db/SqlParams.h"
 #include "server/OracleError.h"
 #include "server/Session.h"
 #include "server/sql/Calendar.h"

@@ -3,8 +3,8 @@
 // field and from the page, the hit list at the side panel's default width, and a lot number
 // found whole although it is printed over two lines.
 #include "reportwindow/preview/U_Preview.h"
-#include "tests/preview/PreviewRunner.h"
 #include "tests/engine/SampleReport.h"
+#include "tests/preview/PreviewRunner.h"
 
 #include "controls/Beep.h"
 #include "controls/NumEdit.h"

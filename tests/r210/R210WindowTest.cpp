@@ -18,13 +18,13 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include "controls/NumEdit.h"
+#include "datamodule/U_Servidor.h"
 #include "db/DateTime.h"
 #include "db/Query.h"
-#include "datamodule/U_Servidor.h"
 #include "engine/Report.h"
-#include "reportwindow/preview/U_Preview.h"
 #include "r210/R210Filtros.h"
 #include "r210/U_RControleAmostra.h"
+#include "reportwindow/preview/U_Preview.h"
 #include "tests/r210/R210Fixture.h"
 #include "tests/support/TempDir.h"
 #include "ui/ErrorHandling.h"

@@ -17,8 +17,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "tests/reportwindow/ExportFixture.h"
 #include "tests/r210/R210Fixture.h"
+#include "tests/reportwindow/ExportFixture.h"
 #include "tests/server/Fixture.h"
 #include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
@@ -238,8 +238,7 @@ TEST_F(HeadlessFiles, LongAndAccentedNamesAreWritten)
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         if (QString(c.option) == "--pdf") {
             EXPECT_TRUE(pdfText(c.target).contains("Controle de Amostras Produção"));
-        }
-        else {
+        } else {
             EXPECT_EQ(orbex::test::readWorkbook(c.target)["sheets"].toArray().first(), "Relatório");
         }
     }

@@ -4,10 +4,10 @@
 #include <map>
 #include <memory>
 
+#include "datamodule/CoreStatements.h"
 #include "forms/InconsistenciaStatement.h"
 #include "module/ErroStatements.h"
 #include "module/SessionStatements.h"
-#include "datamodule/CoreStatements.h"
 #include "r210/R210FiltrosStatements.h"
 #include "server/Demo.h"
 #include "server/OracleDate.h"

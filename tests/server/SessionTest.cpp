@@ -11,10 +11,10 @@
 #include <memory>
 #include <sqlite3.h>
 
+#include "datamodule/CoreStatements.h"
 #include "forms/InconsistenciaStatement.h"
 #include "module/ErroStatements.h"
 #include "module/SessionStatements.h"
-#include "datamodule/CoreStatements.h"
 #include "r210/R210FiltrosStatements.h"
 #include "server/OracleDate.h"
 #include "server/Session.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "datamodule/CoreStatements.h"
 #include "forms/InconsistenciaStatement.h"
 #include "module/ErroStatements.h"
 #include "module/SessionStatements.h"
-#include "datamodule/CoreStatements.h"
 #include "r210/R210FiltrosStatements.h"
 #include "server/sql/OracleError.h"
 #include "tests/sql/SqlTestDb.h"
