@@ -11,7 +11,7 @@
 
 #include "server/Database.h"
 #include "server/SessionImpl.h"
-#include "server/SqliteError.h"
+#include "server/sql/SqliteError.h"
 
 namespace orbex::server {
 
@@ -21,7 +21,7 @@ void run(sqlite3* db, const char* sql)
 {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        throw oracleErrorFrom(db, rc);
+        throw sql::oracleErrorFrom(db, rc);
 }
 
 // The sessions alive in this process. Never destroyed, so that a session ending during the

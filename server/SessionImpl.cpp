@@ -8,13 +8,14 @@
 #include <sqlite3.h>
 
 #include "server/Database.h"
+#include "server/NumberText.h"
 #include "server/OracleDate.h"
 #include "server/OracleStatement.h"
 #include "server/PasswordHash.h"
 #include "server/Routines.h"
-#include "server/SqliteError.h"
 #include "server/StatementPool.h"
 #include "server/sql/Ascii.h"
+#include "server/sql/SqliteError.h"
 
 namespace orbex::server {
 
@@ -94,14 +95,7 @@ std::optional<double> RoutineValue::asNumber() const
     case Kind::Real: return real;
     default: break;
     }
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    while (end && *end && std::isspace(static_cast<unsigned char>(*end)))
-        ++end;
-    if (end == begin || (end && *end))
-        throw OracleError(1722, "invalid number");
-    return value;
+    return numberFromText(text.c_str());
 }
 
 std::optional<std::string> RoutineValue::asText() const
@@ -182,7 +176,7 @@ sqlite3_stmt* SessionImpl::cached(const char* sql)
         const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
         if (rc != SQLITE_OK) {
             m_cachedStatements.erase(sql);
-            throw oracleErrorFrom(m_db, rc);
+            throw sql::oracleErrorFrom(m_db, rc);
         }
     }
     sqlite3_reset(stmt);
@@ -260,7 +254,7 @@ void SessionImpl::gravaInconsistencia()
     };
     if (rc != SQLITE_DONE) {
         release();
-        throw oracleErrorFrom(m_db, rc);
+        throw sql::oracleErrorFrom(m_db, rc);
     }
     try {
         for (const auto& row : rows) {
@@ -270,7 +264,7 @@ void SessionImpl::gravaInconsistencia()
             for (int c = 1; c < 7; ++c)
                 sqlite3_bind_value(insert, c, row[static_cast<std::size_t>(c)]);
             if ((rc = sqlite3_step(insert)) != SQLITE_DONE)
-                throw oracleErrorFrom(m_db, rc);
+                throw sql::oracleErrorFrom(m_db, rc);
             const sqlite3_int64 line = sqlite3_last_insert_rowid(m_db);
             sqlite3_stmt* origin = cached(
                 "INSERT OR REPLACE INTO temp.orbex_session_inconsistencia_origem "
@@ -278,7 +272,7 @@ void SessionImpl::gravaInconsistencia()
             sqlite3_bind_int64(origin, 1, line);
             sqlite3_bind_value(origin, 2, row[0]);
             if ((rc = sqlite3_step(origin)) != SQLITE_DONE)
-                throw oracleErrorFrom(m_db, rc);
+                throw sql::oracleErrorFrom(m_db, rc);
         }
     } catch (...) {
         release();
@@ -302,7 +296,7 @@ void SessionImpl::zeraInconsistencia()
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
         if (rc != SQLITE_DONE)
-            throw oracleErrorFrom(m_db, rc);
+            throw sql::oracleErrorFrom(m_db, rc);
     }
 }
 
@@ -333,7 +327,7 @@ int SessionImpl::permissaoEmpresa(std::optional<double> company)
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw oracleErrorFrom(m_db, rc);
+        throw sql::oracleErrorFrom(m_db, rc);
     return rc == SQLITE_ROW ? 1 : 0;
 }
 
@@ -345,7 +339,7 @@ void SessionImpl::registerRoutines()
         const int rc = sqlite3_create_function_v2(m_db, name.c_str(), args, SQLITE_UTF8 | flags,
                                                   this, fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            throw oracleErrorFrom(m_db, rc);
+            throw sql::oracleErrorFrom(m_db, rc);
     };
 
     add("ORBEX.PKG_ORBEX.GET_EMPRESA", 0, 0, [](sqlite3_context* ctx, int, sqlite3_value**) {
