@@ -134,8 +134,7 @@ SessionImpl::SessionImpl(sqlite3* db, const SessionOptions& options)
 
 SessionImpl::~SessionImpl()
 {
-    for (auto& [sql, stmt] : m_cachedStatements)
-        sqlite3_finalize(stmt);
+    m_cachedStatements.clear(); // finalized before the connection closes
     m_pool->close();
     sqlite3_close_v2(m_db);
 }
@@ -171,17 +170,17 @@ void SessionImpl::execute(const std::string& oracleSql)
 
 sqlite3_stmt* SessionImpl::cached(const char* sql)
 {
-    sqlite3_stmt*& stmt = m_cachedStatements[sql];
+    SqliteStatement& stmt = m_cachedStatements[sql];
     if (!stmt) {
-        const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        const int rc = prepareSqlite(m_db, sql, stmt, SQLITE_PREPARE_PERSISTENT);
         if (rc != SQLITE_OK) {
             m_cachedStatements.erase(sql);
             throw sql::oracleErrorFrom(m_db, rc);
         }
     }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return stmt;
+    sqlite3_reset(stmt.get());
+    sqlite3_clear_bindings(stmt.get());
+    return stmt.get();
 }
 
 void SessionImpl::setRole(const std::string& roleName, const std::string& password, bool identified)
