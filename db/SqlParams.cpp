@@ -1,5 +1,9 @@
 #include "db/SqlParams.h"
 
+#include <string_view>
+
+#include "server/sql/SqlScanner.h"
+
 namespace orbex::db {
 
 namespace {
@@ -17,6 +21,7 @@ SqlParams parseSqlParams(const QString& sql)
     SqlParams result;
     result.positional.reserve(sql.size());
     const qsizetype n = sql.size();
+    const std::u16string_view text(QStringView(sql).utf16(), std::size_t(n));
     qsizetype i = 0;
     auto copyUntil = [&](qsizetype end) {
         result.positional += QStringView(sql).mid(i, end - i);
@@ -24,27 +29,9 @@ SqlParams parseSqlParams(const QString& sql)
     };
     while (i < n) {
         const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // A quoted literal or identifier; a doubled quote stays inside it.
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-            copyUntil(qMin(j, n));
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            qsizetype j = sql.indexOf(QLatin1Char('\n'), i);
-            copyUntil(j < 0 ? n : j);
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
-            copyUntil(j < 0 ? n : j + 2);
+        // A ":name" inside a comment, a literal or a quoted name is no bind.
+        if (const auto skip = server::sql::skipAt(text, std::size_t(i))) {
+            copyUntil(qsizetype(skip->end));
         } else if (c == QLatin1Char(':') && i + 1 < n && isNameChar(sql.at(i + 1))
                    && (i == 0 || sql.at(i - 1) != QLatin1Char(':'))) {
             qsizetype j = i + 1;

@@ -8,6 +8,7 @@
 
 #include "server/PasswordHash.h"
 #include "server/PrivateFile.h"
+#include "server/SqliteHandles.h"
 
 // The schema files are compiled into this library as Qt resources (outside any namespace,
 // as the resource's initialiser is a global function).
@@ -54,37 +55,35 @@ void execScript(sqlite3* db, const std::string& script)
 
 int schemaVersion(sqlite3* db)
 {
-    sqlite3_stmt* stmt = nullptr;
+    SqliteStatement stmt;
     int version = 0;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT value FROM main.orbex_server_settings "
-                           "WHERE name = 'schema_version'",
-                           -1, &stmt, nullptr)
+    if (prepareSqlite(db,
+                      "SELECT value FROM main.orbex_server_settings "
+                      "WHERE name = 'schema_version'",
+                      stmt)
             == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        version = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
+        && sqlite3_step(stmt.get()) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt.get(), 0);
     return version;
 }
 
 void setRolePassword(sqlite3* db, const std::optional<std::string>& password)
 {
-    sqlite3_stmt* stmt = nullptr;
+    SqliteStatement stmt;
     if (password) {
         const std::string hash = hashPassword(*password);
-        sqlite3_prepare_v2(db,
-                           "INSERT OR REPLACE INTO main.orbex_server_settings (name, value) "
-                           "VALUES (?1, ?2)",
-                           -1, &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, kPasswordSetting, -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt, 2, hash.c_str(), -1, SQLITE_TRANSIENT);
+        prepareSqlite(db,
+                      "INSERT OR REPLACE INTO main.orbex_server_settings (name, value) "
+                      "VALUES (?1, ?2)",
+                      stmt);
+        sqlite3_bind_text(stmt.get(), 1, kPasswordSetting, -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt.get(), 2, hash.c_str(), -1, SQLITE_TRANSIENT);
     } else {
-        sqlite3_prepare_v2(db, "DELETE FROM main.orbex_server_settings WHERE name = ?1", -1, &stmt,
-                           nullptr);
-        sqlite3_bind_text(stmt, 1, kPasswordSetting, -1, SQLITE_STATIC);
+        prepareSqlite(db, "DELETE FROM main.orbex_server_settings WHERE name = ?1", stmt);
+        sqlite3_bind_text(stmt.get(), 1, kPasswordSetting, -1, SQLITE_STATIC);
     }
-    const int rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
+    const int rc = sqlite3_step(stmt.get());
+    stmt.reset(); // finalized before the message is read, as it always was
     if (rc != SQLITE_DONE)
         throw std::runtime_error(std::string("cannot store the role password: ")
                                  + sqlite3_errmsg(db));
@@ -92,18 +91,40 @@ void setRolePassword(sqlite3* db, const std::optional<std::string>& password)
 
 std::optional<std::string> rolePasswordHash(sqlite3* db)
 {
-    sqlite3_stmt* stmt = nullptr;
+    SqliteStatement stmt;
     std::optional<std::string> hash;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM main.orbex_server_settings WHERE name = ?1", -1,
-                           &stmt, nullptr)
+    if (prepareSqlite(db, "SELECT value FROM main.orbex_server_settings WHERE name = ?1", stmt)
         == SQLITE_OK) {
-        sqlite3_bind_text(stmt, 1, kPasswordSetting, -1, SQLITE_STATIC);
-        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
-            hash = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_bind_text(stmt.get(), 1, kPasswordSetting, -1, SQLITE_STATIC);
+        if (sqlite3_step(stmt.get()) == SQLITE_ROW
+            && sqlite3_column_type(stmt.get(), 0) != SQLITE_NULL)
+            hash = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
     }
-    sqlite3_finalize(stmt);
     return hash;
 }
+
+namespace {
+
+// Writes the schema into the new, empty file; the connection is closed when this returns or
+// throws, before the caller removes a file left half made.
+void fillNewDatabase(const std::string& file, const std::optional<std::string>& rolePassword)
+{
+    SqliteConnection db;
+    if (openSqlite(file.c_str(), SQLITE_OPEN_READWRITE, db) != SQLITE_OK)
+        throw std::runtime_error("cannot create " + file + ": "
+                                 + (db ? sqlite3_errmsg(db.get()) : "out of memory"));
+    execScript(db.get(), "PRAGMA journal_mode = WAL;");
+    execScript(db.get(), "BEGIN;");
+    execScript(db.get(), schemaScript("orbex.sql"));
+    execScript(db.get(), schemaScript("wordings.sql"));
+    execScript(db.get(), "INSERT INTO orbex_server_settings (name, value) VALUES "
+                         "('schema_version', '"
+                             + std::to_string(kSchemaVersion) + "');");
+    setRolePassword(db.get(), rolePassword);
+    execScript(db.get(), "COMMIT;");
+}
+
+} // namespace
 
 void createDatabase(const std::string& file, const std::optional<std::string>& rolePassword)
 {
@@ -115,31 +136,14 @@ void createDatabase(const std::string& file, const std::optional<std::string>& r
     // database file, so an owner-only file keeps them owner-only too.
     createPrivateFile(file);
 
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::string text = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        std::filesystem::remove(file, ec);
-        throw std::runtime_error("cannot create " + file + ": " + text);
-    }
     try {
-        execScript(db, "PRAGMA journal_mode = WAL;");
-        execScript(db, "BEGIN;");
-        execScript(db, schemaScript("orbex.sql"));
-        execScript(db, schemaScript("wordings.sql"));
-        execScript(db, "INSERT INTO orbex_server_settings (name, value) VALUES "
-                       "('schema_version', '"
-                           + std::to_string(kSchemaVersion) + "');");
-        setRolePassword(db, rolePassword);
-        execScript(db, "COMMIT;");
+        fillNewDatabase(file, rolePassword);
     } catch (...) {
-        sqlite3_close(db);
         std::filesystem::remove(file, ec);
         std::filesystem::remove(file + "-wal", ec);
         std::filesystem::remove(file + "-shm", ec);
         throw;
     }
-    sqlite3_close(db);
 }
 
 } // namespace orbex::server

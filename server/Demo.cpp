@@ -15,6 +15,7 @@
 
 #include "server/Database.h"
 #include "server/OracleDate.h"
+#include "server/SqliteHandles.h"
 
 namespace orbex::server {
 
@@ -53,11 +54,10 @@ class Insert
 public:
     Insert(sqlite3* db, const char* sql) : m_db(db)
     {
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr)
-            != SQLITE_OK)
+        if (prepareSqlite(db, sql, m_statement, SQLITE_PREPARE_PERSISTENT) != SQLITE_OK)
             throw std::runtime_error(std::string("demo: ") + sqlite3_errmsg(db));
+        m_stmt = m_statement.get();
     }
-    ~Insert() { sqlite3_finalize(m_stmt); }
     Insert& i(int n, std::int64_t v)
     {
         sqlite3_bind_int64(m_stmt, n, v);
@@ -92,7 +92,8 @@ public:
 
 private:
     sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
+    SqliteStatement m_statement;
+    sqlite3_stmt* m_stmt = nullptr; // m_statement's, for the many calls below
 };
 
 // A 24-bit Windows bitmap: the company's logo, a red shield with a white band.
@@ -638,10 +639,11 @@ DemoSummary createDemoDatabase(const std::string& file, const DemoOptions& optio
     removePartial();
     createDatabase(partial, summary.rolePassword);
 
-    sqlite3* db = nullptr;
     try {
-        if (sqlite3_open_v2(partial.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        SqliteConnection connection;
+        if (openSqlite(partial.c_str(), SQLITE_OPEN_READWRITE, connection) != SQLITE_OK)
             throw std::runtime_error("cannot open " + partial);
+        sqlite3* db = connection.get();
         // A file nobody else sees yet: no journal, no syncing until it is complete.
         exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
                  "PRAGMA cache_size = -262144; PRAGMA temp_store = MEMORY;");
@@ -652,13 +654,11 @@ DemoSummary createDemoDatabase(const std::string& file, const DemoOptions& optio
             progress("gathering statistics for the query planner");
         exec(db, "ANALYZE");
         exec(db, "PRAGMA journal_mode = WAL");
-        sqlite3_close(db);
-        db = nullptr;
+        connection.reset(); // closed before the file takes its name
         fs::rename(partial, file);
         fs::remove(partial + "-wal", ec);
         fs::remove(partial + "-shm", ec);
-    } catch (...) {
-        sqlite3_close(db);
+    } catch (...) { // the connection is closed by now
         removePartial();
         throw;
     }

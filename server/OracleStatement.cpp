@@ -7,12 +7,13 @@
 
 #include <sqlite3.h>
 
+#include "server/NumberText.h"
 #include "server/OracleDate.h"
 #include "server/SchemaCatalog.h"
 #include "server/SessionImpl.h"
-#include "server/SqliteError.h"
 #include "server/StatementPool.h"
 #include "server/sql/Ascii.h"
+#include "server/sql/SqliteError.h"
 
 namespace orbex::server {
 
@@ -30,23 +31,12 @@ std::string numberText(double value)
     return buffer;
 }
 
-double parseNumber(const char* text)
-{
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    while (end && *end && std::isspace(static_cast<unsigned char>(*end)))
-        ++end;
-    if (end == text || (end && *end))
-        throw OracleError(1722, "invalid number");
-    return value;
-}
-
 // Runs a statement on the connection outside any translation (savepoints).
 void exec(sqlite3* db, const char* sql)
 {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        throw oracleErrorFrom(db, rc);
+        throw sql::oracleErrorFrom(db, rc);
 }
 
 } // namespace
@@ -213,7 +203,7 @@ void OracleStatement::execute()
             m_rowPending = true;
             m_finished = false;
         } else if (rc != SQLITE_DONE) {
-            OracleError error = oracleErrorFrom(db, rc);
+            OracleError error = sql::oracleErrorFrom(db, rc);
             sqlite3_reset(m_main.stmt);
             throw error;
         }
@@ -225,7 +215,7 @@ void OracleStatement::execute()
         int rc;
         while ((rc = sqlite3_step(m_main.stmt)) == SQLITE_ROW) { }
         if (rc != SQLITE_DONE) {
-            OracleError error = oracleErrorFrom(db, rc);
+            OracleError error = sql::oracleErrorFrom(db, rc);
             sqlite3_reset(m_main.stmt);
             throw error;
         }
@@ -255,7 +245,7 @@ void OracleStatement::runBlock()
                     bindAll(prepared);
                     const int rc = sqlite3_step(prepared.stmt);
                     if (rc != SQLITE_ROW) {
-                        OracleError error = oracleErrorFrom(db, rc);
+                        OracleError error = sql::oracleErrorFrom(db, rc);
                         sqlite3_reset(prepared.stmt);
                         throw error;
                     }
@@ -269,7 +259,7 @@ void OracleStatement::runBlock()
                 int rc;
                 while ((rc = sqlite3_step(prepared.stmt)) == SQLITE_ROW) { }
                 if (rc != SQLITE_DONE) {
-                    OracleError error = oracleErrorFrom(db, rc);
+                    OracleError error = sql::oracleErrorFrom(db, rc);
                     sqlite3_reset(prepared.stmt);
                     throw error;
                 }
@@ -335,7 +325,7 @@ bool OracleStatement::next()
     }
     m_finished = true;
     if (rc != SQLITE_DONE) {
-        OracleError error = oracleErrorFrom(m_session.connection(), rc);
+        OracleError error = sql::oracleErrorFrom(m_session.connection(), rc);
         sqlite3_reset(m_main.stmt);
         throw error;
     }
@@ -412,7 +402,7 @@ double OracleStatement::number(int index) const
     case SQLITE_NULL: return 0;
     case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(value));
     case SQLITE_FLOAT: return sqlite3_value_double(value);
-    default: return parseNumber(reinterpret_cast<const char*>(sqlite3_value_text(value)));
+    default: return numberFromText(reinterpret_cast<const char*>(sqlite3_value_text(value)));
     }
 }
 

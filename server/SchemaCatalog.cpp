@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include "server/SqliteHandles.h"
 #include "server/sql/Ascii.h"
 
 namespace orbex::server {
@@ -15,10 +16,12 @@ std::vector<std::pair<std::string, ColumnType>> readColumns(sqlite3* db, const s
                                                             const std::string& table)
 {
     std::vector<std::pair<std::string, ColumnType>> columns;
-    sqlite3_stmt* stmt = nullptr;
-    const std::string sql = "SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+    SqliteStatement statement;
+    if (prepareSqlite(db, "SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid",
+                      statement)
+        != SQLITE_OK)
         return columns;
+    sqlite3_stmt* stmt = statement.get();
     sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(stmt, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -27,7 +30,6 @@ std::vector<std::pair<std::string, ColumnType>> readColumns(sqlite3* db, const s
         columns.emplace_back(sql::asciiLower(name ? name : ""),
                              SchemaCatalog::typeOfDeclared(type ? type : ""));
     }
-    sqlite3_finalize(stmt);
     return columns;
 }
 
@@ -84,11 +86,12 @@ ColumnType SchemaCatalog::typeOfDeclared(const std::string& declared)
 SchemaCatalog::SchemaCatalog(sqlite3* db)
 {
     for (const char* schema : {"main", "temp"}) {
-        sqlite3_stmt* stmt = nullptr;
+        SqliteStatement statement;
         const std::string sql = std::string("SELECT name FROM ") + schema
                                 + ".sqlite_master WHERE type IN ('table', 'view')";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        if (prepareSqlite(db, sql, statement) != SQLITE_OK)
             continue;
+        sqlite3_stmt* stmt = statement.get();
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const std::string storage = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
             std::string oracleName;
@@ -108,7 +111,6 @@ SchemaCatalog::SchemaCatalog(sqlite3* db)
                 continue;
             m_tables[oracleName] = Table{storage, readColumns(db, schema, storage)};
         }
-        sqlite3_finalize(stmt);
     }
     if (m_tables.count("dual"))
         m_tables["sys.dual"] = m_tables["dual"];

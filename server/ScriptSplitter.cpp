@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "server/sql/Ascii.h"
+#include "server/sql/SqlScanner.h"
 
 namespace orbex::server {
 
@@ -51,6 +52,19 @@ bool startsBlock(const std::string& s, std::size_t i)
            || word == "TYPE";
 }
 
+bool isComment(sql::SqlSkip::Kind kind)
+{
+    return kind == sql::SqlSkip::Kind::LineComment || kind == sql::SqlSkip::Kind::BlockComment;
+}
+
+int newlinesIn(const std::string& s, std::size_t begin, std::size_t end)
+{
+    int count = 0;
+    for (std::size_t k = begin; k < end; ++k)
+        count += s[k] == '\n';
+    return count;
+}
+
 std::string trimmedRight(std::string text)
 {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
@@ -85,17 +99,9 @@ std::vector<ScriptStatement> splitScript(const std::string& s)
             i = slashEnd;
             continue;
         }
-        if (s.compare(i, 2, "--") == 0) {
-            while (i < n && s[i] != '\n')
-                ++i;
-            continue;
-        }
-        if (s.compare(i, 2, "/*") == 0) {
-            const std::size_t close = s.find("*/", i + 2);
-            const std::size_t end = close == std::string::npos ? n : close + 2;
-            for (std::size_t k = i; k < end; ++k)
-                line += s[k] == '\n';
-            i = end;
+        if (const auto skip = sql::skipAt(s, i); skip && isComment(skip->kind)) {
+            line += newlinesIn(s, i, skip->end);
+            i = skip->end;
             continue;
         }
         if (s[i] == ';') { // an empty statement
@@ -122,34 +128,10 @@ std::vector<ScriptStatement> splitScript(const std::string& s)
                 }
                 continue;
             }
-            if (c == '\'' || c == '"') {
-                ++i;
-                while (i < n) {
-                    if (s[i] == '\n')
-                        ++line;
-                    if (s[i] == c) {
-                        if (c == '\'' && i + 1 < n && s[i + 1] == '\'') {
-                            i += 2;
-                            continue;
-                        }
-                        break;
-                    }
-                    ++i;
-                }
-                ++i;
-                continue;
-            }
-            if (s.compare(i, 2, "--") == 0) {
-                while (i < n && s[i] != '\n')
-                    ++i;
-                continue;
-            }
-            if (s.compare(i, 2, "/*") == 0) {
-                const std::size_t close = s.find("*/", i + 2);
-                const std::size_t stop = close == std::string::npos ? n : close + 2;
-                for (std::size_t k = i; k < stop; ++k)
-                    line += s[k] == '\n';
-                i = stop;
+            // A ";" or a line of "/" inside a comment, literal or quoted name ends nothing.
+            if (const auto skip = sql::skipAt(s, i)) {
+                line += newlinesIn(s, i, skip->end);
+                i = skip->end;
                 continue;
             }
             if (c == ';' && !block) {
@@ -159,7 +141,7 @@ std::vector<ScriptStatement> splitScript(const std::string& s)
             }
             ++i;
         }
-        std::string text = trimmedRight(s.substr(start, (end > n ? n : end) - start));
+        std::string text = trimmedRight(s.substr(start, end - start));
         if (!text.empty())
             statements.push_back({std::move(text), startLine});
         i = resume;

@@ -11,7 +11,7 @@
 
 #include "server/Database.h"
 #include "server/SessionImpl.h"
-#include "server/SqliteError.h"
+#include "server/sql/SqliteError.h"
 
 namespace orbex::server {
 
@@ -21,7 +21,7 @@ void run(sqlite3* db, const char* sql)
 {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        throw oracleErrorFrom(db, rc);
+        throw sql::oracleErrorFrom(db, rc);
 }
 
 // The sessions alive in this process. Never destroyed, so that a session ending during the
@@ -124,19 +124,19 @@ OpenFailure failureOf(int resultCode, const std::string& message)
     }
 }
 
-// The schema version of an open file; refuses, closing `db`, what cannot be read.
+// The schema version of an open file; refuses what cannot be read.
 int checkedSchemaVersion(sqlite3* db, const std::string& file)
 {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db,
-                                "SELECT value FROM main.orbex_server_settings "
-                                "WHERE name = 'schema_version'",
-                                -1, &stmt, nullptr);
+    SqliteStatement stmt;
+    int rc = prepareSqlite(db,
+                           "SELECT value FROM main.orbex_server_settings "
+                           "WHERE name = 'schema_version'",
+                           stmt);
     int version = 0;
     if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
+        rc = sqlite3_step(stmt.get());
         if (rc == SQLITE_ROW) {
-            version = sqlite3_column_int(stmt, 0);
+            version = sqlite3_column_int(stmt.get(), 0);
             rc = SQLITE_OK;
         } else if (rc == SQLITE_DONE) {
             rc = SQLITE_OK; // the table without the row: not one of ours
@@ -144,11 +144,8 @@ int checkedSchemaVersion(sqlite3* db, const std::string& file)
     }
     const int extended = rc == SQLITE_OK ? rc : sqlite3_extended_errcode(db);
     const std::string message = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_OK) {
-        sqlite3_close(db);
+    if (rc != SQLITE_OK)
         refuse(failureOf(extended, message), file, message);
-    }
     return version;
 }
 
@@ -178,7 +175,7 @@ double clockShift(const SessionOptions& options)
 
 } // namespace
 
-sqlite3* openDatabaseFile(const std::string& databaseFile)
+SqliteConnection openDatabaseFile(const std::string& databaseFile)
 {
     // The file itself first: missing, unreadable, or no file at all.
     std::error_code ec;
@@ -191,23 +188,20 @@ sqlite3* openDatabaseFile(const std::string& databaseFile)
     if (!std::ifstream(path, std::ios::binary))
         refuse(OpenFailure::NoPermission, databaseFile, {});
 
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(databaseFile.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    SqliteConnection db;
+    const int rc = openSqlite(databaseFile.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                              db);
     if (rc != SQLITE_OK) {
-        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
-        const int extended = db ? sqlite3_extended_errcode(db) : rc;
-        sqlite3_close(db);
+        const std::string message = db ? sqlite3_errmsg(db.get()) : "out of memory";
+        const int extended = db ? sqlite3_extended_errcode(db.get()) : rc;
         refuse(failureOf(extended, message), databaseFile, message);
     }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kOpenWaitMsecs);
-    const int version = checkedSchemaVersion(db, databaseFile);
-    if (version != kSchemaVersion) {
-        sqlite3_close(db);
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kOpenWaitMsecs);
+    const int version = checkedSchemaVersion(db.get(), databaseFile);
+    if (version != kSchemaVersion)
         refuse(version == 0 ? OpenFailure::NotOrbex : OpenFailure::OtherVersion, databaseFile, {});
-    }
-    sqlite3_busy_timeout(db, kStatementWaitMsecs);
+    sqlite3_busy_timeout(db.get(), kStatementWaitMsecs);
     return db;
 }
 
@@ -218,13 +212,10 @@ std::unique_ptr<Session> Session::open(const std::string& databaseFile,
         throw OracleError(1017, "invalid username/password; logon denied");
     SessionOptions resolved = options;
     resolved.clockShiftHours = clockShift(options);
-    sqlite3* db = openDatabaseFile(databaseFile);
-    try {
-        return std::make_unique<SessionImpl>(db, resolved);
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
+    SqliteConnection db = openDatabaseFile(databaseFile);
+    auto session = std::make_unique<SessionImpl>(db.get(), resolved);
+    db.release(); // the session closes it
+    return session;
 }
 
 void Session::beginTransaction()

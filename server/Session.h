@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "server/SqliteHandles.h"
 #include "server/Statement.h"
 #include "server/sql/OracleError.h"
 
@@ -48,8 +49,8 @@ inline constexpr double kMaxClockShiftHours = 876600;
 
 // Opens an existing Orbex database file for the server's own use (no session): the checks
 // of Session::open, the connection waiting up to 10 s for another process's lock. Throws
-// OpenError; the caller closes the connection.
-sqlite3* openDatabaseFile(const std::string& databaseFile);
+// OpenError.
+SqliteConnection openDatabaseFile(const std::string& databaseFile);
 
 // One login to an embedded Orbex database file: what the host hands to the module as its
 // database handle (a Session*). It carries the user, the current company, whether the NLS

@@ -8,13 +8,14 @@
 #include <sqlite3.h>
 
 #include "server/Database.h"
+#include "server/NumberText.h"
 #include "server/OracleDate.h"
 #include "server/OracleStatement.h"
 #include "server/PasswordHash.h"
 #include "server/Routines.h"
-#include "server/SqliteError.h"
 #include "server/StatementPool.h"
 #include "server/sql/Ascii.h"
+#include "server/sql/SqliteError.h"
 
 namespace orbex::server {
 
@@ -94,14 +95,7 @@ std::optional<double> RoutineValue::asNumber() const
     case Kind::Real: return real;
     default: break;
     }
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    while (end && *end && std::isspace(static_cast<unsigned char>(*end)))
-        ++end;
-    if (end == begin || (end && *end))
-        throw OracleError(1722, "invalid number");
-    return value;
+    return numberFromText(text.c_str());
 }
 
 std::optional<std::string> RoutineValue::asText() const
@@ -140,8 +134,7 @@ SessionImpl::SessionImpl(sqlite3* db, const SessionOptions& options)
 
 SessionImpl::~SessionImpl()
 {
-    for (auto& [sql, stmt] : m_cachedStatements)
-        sqlite3_finalize(stmt);
+    m_cachedStatements.clear(); // finalized before the connection closes
     m_pool->close();
     sqlite3_close_v2(m_db);
 }
@@ -177,17 +170,17 @@ void SessionImpl::execute(const std::string& oracleSql)
 
 sqlite3_stmt* SessionImpl::cached(const char* sql)
 {
-    sqlite3_stmt*& stmt = m_cachedStatements[sql];
+    SqliteStatement& stmt = m_cachedStatements[sql];
     if (!stmt) {
-        const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        const int rc = prepareSqlite(m_db, sql, stmt, SQLITE_PREPARE_PERSISTENT);
         if (rc != SQLITE_OK) {
             m_cachedStatements.erase(sql);
-            throw oracleErrorFrom(m_db, rc);
+            throw sql::oracleErrorFrom(m_db, rc);
         }
     }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return stmt;
+    sqlite3_reset(stmt.get());
+    sqlite3_clear_bindings(stmt.get());
+    return stmt.get();
 }
 
 void SessionImpl::setRole(const std::string& roleName, const std::string& password, bool identified)
@@ -260,7 +253,7 @@ void SessionImpl::gravaInconsistencia()
     };
     if (rc != SQLITE_DONE) {
         release();
-        throw oracleErrorFrom(m_db, rc);
+        throw sql::oracleErrorFrom(m_db, rc);
     }
     try {
         for (const auto& row : rows) {
@@ -270,7 +263,7 @@ void SessionImpl::gravaInconsistencia()
             for (int c = 1; c < 7; ++c)
                 sqlite3_bind_value(insert, c, row[static_cast<std::size_t>(c)]);
             if ((rc = sqlite3_step(insert)) != SQLITE_DONE)
-                throw oracleErrorFrom(m_db, rc);
+                throw sql::oracleErrorFrom(m_db, rc);
             const sqlite3_int64 line = sqlite3_last_insert_rowid(m_db);
             sqlite3_stmt* origin = cached(
                 "INSERT OR REPLACE INTO temp.orbex_session_inconsistencia_origem "
@@ -278,7 +271,7 @@ void SessionImpl::gravaInconsistencia()
             sqlite3_bind_int64(origin, 1, line);
             sqlite3_bind_value(origin, 2, row[0]);
             if ((rc = sqlite3_step(origin)) != SQLITE_DONE)
-                throw oracleErrorFrom(m_db, rc);
+                throw sql::oracleErrorFrom(m_db, rc);
         }
     } catch (...) {
         release();
@@ -302,7 +295,7 @@ void SessionImpl::zeraInconsistencia()
         const int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
         if (rc != SQLITE_DONE)
-            throw oracleErrorFrom(m_db, rc);
+            throw sql::oracleErrorFrom(m_db, rc);
     }
 }
 
@@ -333,7 +326,7 @@ int SessionImpl::permissaoEmpresa(std::optional<double> company)
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw oracleErrorFrom(m_db, rc);
+        throw sql::oracleErrorFrom(m_db, rc);
     return rc == SQLITE_ROW ? 1 : 0;
 }
 
@@ -345,7 +338,7 @@ void SessionImpl::registerRoutines()
         const int rc = sqlite3_create_function_v2(m_db, name.c_str(), args, SQLITE_UTF8 | flags,
                                                   this, fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            throw oracleErrorFrom(m_db, rc);
+            throw sql::oracleErrorFrom(m_db, rc);
     };
 
     add("ORBEX.PKG_ORBEX.GET_EMPRESA", 0, 0, [](sqlite3_context* ctx, int, sqlite3_value**) {

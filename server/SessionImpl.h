@@ -84,7 +84,7 @@ private:
     sql::SessionContext m_context;
     std::unique_ptr<SchemaCatalog> m_catalog;
     std::unordered_map<std::string, std::shared_ptr<const sql::Translation>> m_translations;
-    std::map<std::string, sqlite3_stmt*> m_cachedStatements;
+    std::map<std::string, SqliteStatement> m_cachedStatements;
     std::shared_ptr<StatementPool> m_pool;
 };
 

@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-#include "server/SqliteError.h"
+#include "server/sql/SqliteError.h"
 
 namespace orbex::server {
 
@@ -30,7 +30,7 @@ sqlite3_stmt* StatementPool::take(const std::string& sqlite)
                                       &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        throw oracleErrorFrom(m_db, rc);
+        throw sql::oracleErrorFrom(m_db, rc);
     }
     return stmt;
 }

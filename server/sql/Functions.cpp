@@ -20,38 +20,6 @@ double systemClockDays()
     return localClockDays(1000);
 }
 
-OracleError oracleErrorFromSqlite(int resultCode, const char* message)
-{
-    const std::string text = message ? message : "";
-    if (text.size() > 10 && text.rfind("ORA-", 0) == 0 && text[9] == ':') {
-        const int code = std::atoi(text.substr(4, 5).c_str());
-        return OracleError(code, text.substr(11));
-    }
-    switch (resultCode & 0xFF) {
-    case SQLITE_CONSTRAINT:
-        if (resultCode == SQLITE_CONSTRAINT_NOTNULL)
-            return OracleError(1400, "cannot insert NULL into (" + text + ")");
-        if (resultCode == SQLITE_CONSTRAINT_UNIQUE || resultCode == SQLITE_CONSTRAINT_PRIMARYKEY)
-            return OracleError(1, "unique constraint (" + text + ") violated");
-        if (resultCode == SQLITE_CONSTRAINT_FOREIGNKEY)
-            return OracleError(2291, "integrity constraint violated - parent key not found");
-        return OracleError(2290, "check constraint (" + text + ") violated");
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return OracleError(54,
-                           "resource busy and acquire with NOWAIT specified or timeout expired");
-    case SQLITE_READONLY:
-        return OracleError(16000, "database or pluggable database open for read-only access");
-    case SQLITE_INTERRUPT: return OracleError(1013, "user requested cancel of current operation");
-    case SQLITE_TOOBIG: return OracleError(1489, "result of string concatenation is too long");
-    case SQLITE_NOMEM: return OracleError(4030, "out of process memory");
-    default: break;
-    }
-    if (text.find("integer overflow") != std::string::npos)
-        return OracleError(1426, "numeric overflow");
-    return OracleError(600, "internal error code, arguments: [sqlite], [" + text + "]");
-}
-
 namespace {
 
 // The longest text a function builds, as Oracle's VARCHAR2 in SQL.

@@ -26,9 +26,4 @@ void registerOracleFunctions(sqlite3* db, const SessionContext* context);
 // context gives no clock of its own.
 double systemClockDays();
 
-// The Oracle form of a failure SQLite reported for a translated statement: the functions
-// above fail with "ORA-NNNNN: text", which keeps its code; SQLite's own failures map to
-// the nearest Oracle error (a unique or NOT NULL constraint, a busy or read-only file).
-OracleError oracleErrorFromSqlite(int resultCode, const char* message);
-
 } // namespace orbex::server::sql

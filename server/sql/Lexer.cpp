@@ -2,6 +2,7 @@
 
 #include "server/sql/Ascii.h"
 #include "server/sql/OracleError.h"
+#include "server/sql/SqlScanner.h"
 
 namespace orbex::server::sql {
 
@@ -12,9 +13,36 @@ bool isIdentStart(unsigned char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
 }
 
-bool isIdentPart(unsigned char c)
+bool isBlank(char c)
 {
-    return isIdentStart(c) || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isComment(SqlSkip::Kind kind)
+{
+    return kind == SqlSkip::Kind::LineComment || kind == SqlSkip::Kind::BlockComment;
+}
+
+std::string undoubledQuotes(const std::string& inside)
+{
+    std::string value;
+    value.reserve(inside.size());
+    for (std::size_t k = 0; k < inside.size(); ++k) {
+        value += inside[k];
+        if (inside[k] == '\'')
+            ++k; // the second quote of a doubled pair
+    }
+    return value;
+}
+
+// The name a double-quoted identifier at pos holds, exactly as written.
+std::string quotedName(const std::string& sql, std::size_t pos, const SqlSkip& quoted)
+{
+    if (!quoted.closed)
+        throw OracleError(1740, "missing double quote in identifier");
+    if (quoted.end == pos + 2)
+        throw OracleError(1741, "illegal zero-length identifier");
+    return sql.substr(pos + 1, quoted.end - pos - 2);
 }
 
 bool isDigit(char c)
@@ -49,16 +77,9 @@ std::vector<Token> tokenize(const std::string& sql)
             ++i;
             continue;
         }
-        if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            while (i < n && sql[i] != '\n')
-                ++i;
-            space = true;
-            continue;
-        }
-        if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            const std::size_t end = sql.find("*/", i + 2);
-            // An unterminated comment runs to the end, as in Oracle.
-            i = end == std::string::npos ? n : end + 2;
+        if (const auto skip = skipAt(sql, i); skip && isComment(skip->kind)) {
+            // An unterminated block comment runs to the end, as in Oracle.
+            i = skip->end;
             space = true;
             continue;
         }
@@ -66,59 +87,31 @@ std::vector<Token> tokenize(const std::string& sql)
         // N'...' national literals read as plain ones.
         if ((c == 'n' || c == 'N') && i + 1 < n && sql[i + 1] == '\'')
             ++i;
-        if ((sql[i] == 'q' || sql[i] == 'Q') && i + 2 < n && sql[i + 1] == '\'') {
-            // Alternative quoting q'[...]'.
-            char open = sql[i + 2];
-            char close = open == '['   ? ']'
-                         : open == '(' ? ')'
-                         : open == '{' ? '}'
-                         : open == '<' ? '>'
-                                       : open;
-            if (open == ' ' || open == '\t' || open == '\n' || open == '\r')
-                throw OracleError(911, "invalid character");
-            std::size_t j = i + 3;
-            while (j + 1 < n && !(sql[j] == close && sql[j + 1] == '\''))
-                ++j;
-            if (j + 1 >= n)
-                throw OracleError(1756, "quoted string not properly terminated");
-            push(Token::Kind::String, sql.substr(i + 3, j - (i + 3)), start);
-            i = j + 2;
+        if ((sql[i] == 'q' || sql[i] == 'Q') && i + 2 < n && sql[i + 1] == '\''
+            && isBlank(sql[i + 2]))
+            throw OracleError(911, "invalid character"); // q'...' takes no blank as delimiter
+        if (const auto quoted = skipAt(sql, i)) {
+            const std::size_t end = quoted->end;
+            switch (quoted->kind) {
+            case SqlSkip::Kind::Literal:
+                if (!quoted->closed)
+                    throw OracleError(1756, "quoted string not properly terminated");
+                push(Token::Kind::String, undoubledQuotes(sql.substr(i + 1, end - i - 2)), start);
+                break;
+            case SqlSkip::Kind::QLiteral: // q'[...]': the text between the delimiters, as is
+                if (!quoted->closed)
+                    throw OracleError(1756, "quoted string not properly terminated");
+                push(Token::Kind::String, sql.substr(i + 3, end - i - 5), start);
+                break;
+            default: push(Token::Kind::QuotedIdent, quotedName(sql, i, *quoted), start); break;
+            }
+            i = end;
             continue;
         }
         const unsigned char d = static_cast<unsigned char>(sql[i]);
-        if (d == '\'') {
-            std::string value;
-            std::size_t j = i + 1;
-            for (;;) {
-                if (j >= n)
-                    throw OracleError(1756, "quoted string not properly terminated");
-                if (sql[j] == '\'') {
-                    if (j + 1 < n && sql[j + 1] == '\'') {
-                        value += '\'';
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                value += sql[j++];
-            }
-            push(Token::Kind::String, std::move(value), start);
-            i = j + 1;
-            continue;
-        }
-        if (d == '"') {
-            const std::size_t end = sql.find('"', i + 1);
-            if (end == std::string::npos)
-                throw OracleError(1740, "missing double quote in identifier");
-            if (end == i + 1)
-                throw OracleError(1741, "illegal zero-length identifier");
-            push(Token::Kind::QuotedIdent, sql.substr(i + 1, end - i - 1), start);
-            i = end + 1;
-            continue;
-        }
         if (isIdentStart(d)) {
             std::size_t j = i;
-            while (j < n && isIdentPart(static_cast<unsigned char>(sql[j])))
+            while (j < n && isIdentifierPart(static_cast<unsigned char>(sql[j])))
                 ++j;
             push(Token::Kind::Ident, asciiUpper(sql.substr(i, j - i)), start);
             i = j;
@@ -154,18 +147,14 @@ std::vector<Token> tokenize(const std::string& sql)
                 i = j + 1;
                 continue;
             }
-            if (j < n && sql[j] == '"') {
-                const std::size_t end = sql.find('"', j + 1);
-                if (end == std::string::npos)
-                    throw OracleError(1740, "missing double quote in identifier");
-                if (end == j + 1)
-                    throw OracleError(1741, "illegal zero-length identifier");
-                push(Token::Kind::Bind, sql.substr(j + 1, end - j - 1), start);
-                i = end + 1;
+            if (const auto quoted = skipAt(sql, j);
+                quoted && quoted->kind == SqlSkip::Kind::QuotedIdentifier) {
+                push(Token::Kind::Bind, quotedName(sql, j, *quoted), start);
+                i = quoted->end;
                 continue;
             }
             std::size_t k = j;
-            while (k < n && (isIdentPart(static_cast<unsigned char>(sql[k]))))
+            while (k < n && isIdentifierPart(static_cast<unsigned char>(sql[k])))
                 ++k;
             if (k == j)
                 throw OracleError(911, "invalid character");

@@ -370,14 +370,7 @@ int runRolePassword(Arguments& args)
     args.finish();
     if (!password)
         throw UsageError{"give the new password in ORBEX_ROLE_PASSWORD or --role-password-file"};
-    sqlite3* db = openDatabaseFile(file);
-    try {
-        setRolePassword(db, password);
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
+    setRolePassword(openDatabaseFile(file).get(), password);
     std::cout << "role ORBEX_USER password changed\n";
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "server/SqliteError.h"
+#include "server/sql/SqliteError.h"
 
 using namespace orbex::server;
 
@@ -28,7 +28,7 @@ TEST(SqliteError, FailuresComeBackInOraclesTerms)
         {SQLITE_ERROR, "something else", 600, nullptr},
     };
     for (const Case& c : cases) {
-        const OracleError e = oracleErrorFromMessage(c.code, c.message);
+        const OracleError e = sql::oracleErrorFromSqlite(c.code, c.message);
         EXPECT_EQ(e.code(), c.oracle) << c.message;
         if (c.text) {
             EXPECT_EQ(std::string(e.what()).substr(11), c.text) << c.message;

@@ -3,6 +3,7 @@
 #include "server/Database.h"
 #include "server/sql/OracleError.h"
 #include "server/sql/OracleValues.h"
+#include "server/sql/SqliteError.h"
 
 namespace orbex::server::sql::test {
 
@@ -147,8 +148,7 @@ Result TestDb::run(const std::string& oracle, const std::map<std::string, Value>
                 if (rc == SQLITE_DONE)
                     break;
                 if (rc != SQLITE_ROW)
-                    throw oracleErrorFromSqlite(sqlite3_extended_errcode(m_db),
-                                                sqlite3_errmsg(m_db));
+                    throw oracleErrorFrom(m_db, rc);
                 if (!collect)
                     continue;
                 std::vector<std::string> row;

@@ -1,13 +1,15 @@
-#include "server/SqliteError.h"
+#include "server/sql/SqliteError.h"
 
 #include <cctype>
+#include <string>
 
 #include <sqlite3.h>
 
-namespace orbex::server {
+namespace orbex::server::sql {
 
-OracleError oracleErrorFromMessage(int resultCode, const std::string& message)
+OracleError oracleErrorFromSqlite(int resultCode, std::string_view text)
 {
+    const std::string message(text);
     // A routine that failed words its error as Oracle does; keep it.
     const std::size_t at = message.find("ORA-");
     if (at != std::string::npos && at + 10 <= message.size() && message[at + 9] == ':') {
@@ -60,9 +62,9 @@ OracleError oracleErrorFromMessage(int resultCode, const std::string& message)
 
 OracleError oracleErrorFrom(sqlite3* db, int resultCode)
 {
-    return oracleErrorFromMessage(sqlite3_extended_errcode(db) ? sqlite3_extended_errcode(db)
-                                                               : resultCode,
-                                  sqlite3_errmsg(db));
+    return oracleErrorFromSqlite(sqlite3_extended_errcode(db) ? sqlite3_extended_errcode(db)
+                                                              : resultCode,
+                                 sqlite3_errmsg(db));
 }
 
-} // namespace orbex::server
+} // namespace orbex::server::sql
