@@ -293,7 +293,8 @@ TEST_F(HeadlessRun, ARunOverAnExistingPdfReplacesItOnlyWhenItSucceeds)
                 EXPECT_TRUE(run.err.contains("r210.pdf")) << "the failure names the target";
             }
         }
-        EXPECT_EQ(filesIn(folder), QStringList{"r210.pdf"}) << "nothing left beside the target";
+        EXPECT_EQ(filesIn(folder).join(", ").toStdString(), "r210.pdf")
+            << "nothing left beside the target";
     }
 }
 
@@ -338,6 +339,6 @@ TEST_F(HeadlessRun, TheOldPdfIsNeverMissingWhileTheNewOneTakesItsPlace)
     ::close(watch);
     EXPECT_EQ(arrived, QStringList{"r210.pdf"}) << "the new report was renamed into place";
     EXPECT_FALSE(gone.contains("r210.pdf")) << gone.join(", ").toStdString();
-    EXPECT_EQ(filesIn(folder), QStringList{"r210.pdf"});
+    EXPECT_EQ(filesIn(folder).join(", ").toStdString(), "r210.pdf");
 #endif
 }
