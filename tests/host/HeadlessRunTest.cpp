@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,6 +16,14 @@
 #include "tests/r210/R210Fixture.h"
 #include "tests/server/Fixture.h"
 #include "tests/support/TempDir.h"
+
+#ifdef __linux__
+#include <csignal>
+
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 using orbex::test::TempDir;
 
@@ -53,10 +64,16 @@ protected:
         return env;
     }
 
-    HostRun host(const QStringList& arguments, const QProcessEnvironment& env)
+    // `childSetup` runs in the child between fork and exec (limits of the run).
+    HostRun host(const QStringList& arguments, const QProcessEnvironment& env,
+                 const std::function<void()>& childSetup = {})
     {
         QProcess process;
         process.setProcessEnvironment(env);
+#ifdef Q_OS_UNIX
+        if (childSetup)
+            process.setChildProcessModifier(childSetup);
+#endif
         process.start(ORBEX_HOST, QStringList{"r210"} + arguments);
         HostRun run;
         if (!process.waitForFinished(120000)) {
@@ -69,7 +86,10 @@ protected:
         run.err = QString::fromLocal8Bit(process.readAllStandardError());
         return run;
     }
-    HostRun host(const QStringList& arguments) { return host(arguments, environment()); }
+    HostRun host(const QStringList& arguments)
+    {
+        return host(arguments, environment());
+    }
 
     // Line 1 over the fixture's days into `pdf`, with `extra` options.
     QStringList report(const QString& pdf, const QStringList& extra = {},
@@ -190,4 +210,135 @@ TEST_F(HeadlessRun, ADatabaseThatCannotBeUsedIsNamedForWhatItIs)
     }
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
+}
+
+namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file of a folder, hidden ones (a temporary left behind) included.
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+TEST_F(HeadlessRun, ARunOverAnExistingPdfReplacesItOnlyWhenItSucceeds)
+{
+    const QString folder = dir.path("saida");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = folder + "/r210.pdf";
+    const QByteArray old = "%PDF-1.4 the report of yesterday, kept until a new one is whole\n";
+    // The size limit holds for every file of the run, SQLite's shared memory of a WAL database
+    // (32 KB) too: the limited run reads a copy of the plant in rollback-journal mode, which
+    // a run that only reads never writes.
+    const QString journalDb = dir.path("journal.db");
+    ASSERT_TRUE(QFile::copy(s_db, journalDb));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(journalDb.toUtf8().constData(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
+    struct Case
+    {
+        const char* name;
+        QStringList extra;
+        bool smallFileLimit; // writes fail once a file outgrows 4 KB
+        int exitCode;
+        QString says;
+    };
+    const Case cases[] = {
+        {"a production order the line does not have", {"--production-order", "999"}, false, 1, ""},
+        {"a failure while the PDF is written", {}, true, 1, "maior do que o disco permite"},
+        {"a successful run", {}, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile file(pdf);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(old), old.size());
+        }
+        std::function<void()> limit;
+#ifdef __linux__
+        if (c.smallFileLimit) {
+            // Ignored, the signal lets the write fail with EFBIG instead of ending the run.
+            limit = [] {
+                const rlimit fourKilobytes{4096, 4096};
+                ::setrlimit(RLIMIT_FSIZE, &fourKilobytes);
+                ::signal(SIGXFSZ, SIG_IGN);
+            };
+        }
+#else
+        if (c.smallFileLimit)
+            continue;
+#endif
+        const HostRun run = host(report(pdf, c.extra, c.smallFileLimit ? journalDb : s_db),
+                                 environment(), limit);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+        const QByteArray now = contentsOf(pdf);
+        if (c.exitCode == 0) {
+            EXPECT_NE(now, old);
+            EXPECT_TRUE(now.startsWith("%PDF-"));
+            EXPECT_TRUE(now.trimmed().endsWith("%%EOF")) << "a whole PDF";
+        } else {
+            EXPECT_EQ(now, old) << "the old file stays as it was";
+            if (!c.says.isEmpty()) {
+                EXPECT_TRUE(run.err.contains("r210.pdf")) << "the failure names the target";
+            }
+        }
+        EXPECT_EQ(filesIn(folder).join(", ").toStdString(), "r210.pdf")
+            << "nothing left beside the target";
+    }
+}
+
+// A reader of the folder always finds a report under the target's name: the new file is
+// renamed over the old one, which is never removed first.
+TEST_F(HeadlessRun, TheOldPdfIsNeverMissingWhileTheNewOneTakesItsPlace)
+{
+#ifndef __linux__
+    GTEST_SKIP() << "watches the folder with inotify";
+#else
+    const QString folder = dir.path("saida");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = folder + "/r210.pdf";
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 the report of yesterday\n");
+    }
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(folder).constData(),
+                                IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO),
+              0);
+    const HostRun run = host(report(pdf));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    // The events of the run are queued by the time it has ended.
+    QStringList gone;
+    QStringList arrived;
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const QString name = event->len ? QFile::decodeName(event->name) : QString();
+            if (event->mask & (IN_DELETE | IN_MOVED_FROM))
+                gone << name;
+            if (event->mask & IN_MOVED_TO)
+                arrived << name;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(arrived, QStringList{"r210.pdf"}) << "the new report was renamed into place";
+    EXPECT_FALSE(gone.contains("r210.pdf")) << gone.join(", ").toStdString();
+    EXPECT_EQ(filesIn(folder).join(", ").toStdString(), "r210.pdf");
+#endif
 }

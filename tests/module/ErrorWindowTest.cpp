@@ -404,6 +404,44 @@ TEST_P(ErrorWindow, CopyWithAnEmptyMemoKeepsTheEmptyLinesInPlace)
                              "****** Mensagem Técnica ******\r\n   \r\n"));
 }
 
+TEST_P(ErrorWindow, CopyEndsEveryLineOfAMultiLineMessageWithCrLf)
+{
+    usuario.copiar = true;
+    // Messages without a server code: the server gives them back as they are, so the shown
+    // message has the same lines as the technical one.
+    struct Case
+    {
+        const char* name;
+        const char* falha;
+        QStringList linhas;
+    };
+    const Case cases[] = {
+        {"line feeds",
+         "Lote 17 encerrado.\nPesagem recusada.\nChame o supervisor.",
+         {"Lote 17 encerrado.", "Pesagem recusada.", "Chame o supervisor."}},
+        {"CR LF already",
+         "Lote 17 encerrado.\r\nPesagem recusada.",
+         {"Lote 17 encerrado.", "Pesagem recusada."}},
+        {"an empty line inside",
+         "Lote 17 encerrado.\n\nPesagem recusada.",
+         {"Lote 17 encerrado.", "", "Pesagem recusada."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        usuario.erros.clear();
+        clicaComFalha([&c] { throw std::runtime_error(c.falha); });
+        ASSERT_EQ(usuario.erros.size(), 1u);
+        EXPECT_EQ(usuario.erros[0].memo.split(u'\n'), c.linhas);
+        QString esperado = linhas({"****** Mensagem Exibida ******"});
+        for (const QString& linha : c.linhas)
+            esperado += linhas({linha});
+        esperado += linhas({"", "****** Mensagem Técnica ******"});
+        for (const QString& linha : c.linhas)
+            esperado += linhas({linha});
+        EXPECT_EQ(usuario.erros[0].clipboard.toStdString(), esperado.toStdString());
+    }
+}
+
 TEST_P(ErrorWindow, EnterClosesTheWindow)
 {
     usuario.fecharComEnter = true;

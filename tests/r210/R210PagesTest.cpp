@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include <sqlite3.h>
 
 #include <QFile>
 
@@ -11,6 +15,7 @@
 #include <QRadioButton>
 
 #include "controls/NumEdit.h"
+#include "engine/Format.h"
 #include "engine/Layout.h"
 #include "engine/Pipeline.h"
 #include "engine/Report.h"
@@ -18,6 +23,7 @@
 #include "r210/U_RControleAmostra.h"
 #include "tests/engine/SampleReport.h"
 #include "tests/r210/R210Fixture.h"
+#include "tests/server/Fixture.h"
 #include "tests/support/PdfReading.h"
 #include "tests/support/TempDir.h"
 
@@ -248,6 +254,113 @@ TEST(R210Pages, WithoutSamplesTheFiltersReadAsTheQueryWordsThem)
             << printed.join(u'|').toStdString();
     }
     EXPECT_EQ(sem.value(QStringLiteral("P_PRODUTO")).toString(), QStringLiteral("10101 - Picanha"));
+}
+
+// The texts of a laid-out page line by line, top down; a line's texts left to right.
+QStringList linhasDaPagina(const engine::Page& page)
+{
+    std::map<int, std::vector<const engine::TextRun*>> porLinha; // by baseline, in 0.1 mm
+    for (const engine::TextRun& run : page.texts)
+        porLinha[qRound(run.y * 10)].push_back(&run);
+    QStringList linhas;
+    for (auto& [y, runs] : porLinha) {
+        std::sort(runs.begin(), runs.end(),
+                  [](const engine::TextRun* a, const engine::TextRun* b) { return a->x < b->x; });
+        QStringList textos;
+        for (const engine::TextRun* run : runs)
+            textos << page.text.mid(run->offset, run->length);
+        linhas << textos.join(u' ');
+    }
+    return linhas;
+}
+
+// Two lots in a row of one product with the same day sequence, made on different days, are
+// two groups: each prints its own header and its own totals.
+TEST(R210Pages, LotsOfOneSequenceOnDifferentDaysPrintAGroupEach)
+{
+    test::R210Fixture fixture;
+    // Lots 3000 and 3001: sequence 7 of product 1 (10101), of 10/03 and 11/03/2024, on PCP 13
+    // of line 1; nothing else of line 1 falls on those days.
+    struct Amostra
+    {
+        int lote;
+        const char* criada;
+        double peso;
+    };
+    const Amostra amostras[] = {
+        {3000, "10/03/2024 08:00", 11.25},
+        {3000, "10/03/2024 09:00", 12.5},
+        {3001, "11/03/2024 08:00", 13.0},
+    };
+    const int lotes[] = {3000, 3001};
+    char row[200];
+    std::snprintf(row, sizeof row,
+                  "INSERT INTO orbex_pcp__lote_separacao VALUES (3000, 7, %.10f, 1), "
+                  "(3001, 7, %.10f, 1);",
+                  test::day("10/03/2024"), test::day("11/03/2024"));
+    std::string script = row;
+    int sequencia = 0;
+    for (const Amostra& a : amostras) {
+        ++sequencia;
+        std::snprintf(row, sizeof row,
+                      "INSERT INTO orbex_pcp__pre_etiqueta VALUES "
+                      "(%d, %d, 13, 1, %d, %.10f, 'OP1', %g, 'S', NULL, NULL);",
+                      30000 + sequencia, a.lote, sequencia, test::day(a.criada), a.peso);
+        script += row;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(fixture.file().toUtf8().constData(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
+    const std::string erro = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << erro;
+
+    test::TempDir dir;
+    TF_RControleAmostra w;
+    w.FormShow();
+    ASSERT_TRUE(w.selecionaLinha(1));
+    w.findChild<QDateEdit*>(QStringLiteral("edtDataInicial"))->setDate(QDate(2024, 3, 10));
+    w.findChild<QDateEdit*>(QStringLiteral("edtDataFinal"))->setDate(QDate(2024, 3, 11));
+    w.geraPdf(dir.path(QStringLiteral("r210.pdf")));
+
+    const engine::Document& doc = *w.ppRelatorio()->document();
+    ASSERT_EQ(doc.pageCount(), 1);
+    const QStringList linhas = linhasDaPagina(*doc.page(1));
+    // Each group: its header line and the last line before the next header or the report's
+    // totals, which is the group's totals line.
+    QStringList cabecalhos;
+    QStringList totais;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const bool cabecalho = linhas[i].startsWith(QStringLiteral("Lote: "));
+        if ((cabecalho || linhas[i].startsWith(QStringLiteral("TOTAL "))) && !cabecalhos.isEmpty()
+            && totais.size() < cabecalhos.size())
+            totais << linhas[i - 1];
+        if (cabecalho)
+            cabecalhos << linhas[i];
+    }
+    const QString todas = linhas.join(u'\n');
+    ASSERT_EQ(cabecalhos.size(), 2) << todas.toStdString();
+    ASSERT_EQ(totais.size(), 2) << todas.toStdString();
+    EXPECT_NE(cabecalhos[0].section(u' ', 1, 1), cabecalhos[1].section(u' ', 1, 1))
+        << "each header names its own lot";
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(lotes[k]);
+        int quantidade = 0;
+        double peso = 0;
+        for (const Amostra& a : amostras) {
+            if (a.lote == lotes[k]) {
+                ++quantidade;
+                peso += a.peso;
+            }
+        }
+        const QString esperado =
+            engine::DisplayFormat::value(quantidade, r210::formatoQuantidade(), doc.locale) + u' '
+            + engine::DisplayFormat::value(peso, r210::formatoPeso(), doc.locale) + u' ';
+        EXPECT_TRUE(totais[k].startsWith(esperado))
+            << totais[k].toStdString() << " / " << esperado.toStdString();
+        EXPECT_TRUE(cabecalhos[k].endsWith(QStringLiteral("Qtde Total: %1").arg(quantidade)))
+            << cabecalhos[k].toStdString();
+    }
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include "engine/PdfOutline.h"
@@ -72,6 +75,73 @@ TEST(PdfOutline, OneEntryPerLotInOrderOpeningItsPage)
             test::pdfPageText(dir.path("lotes.pdf"), outline[i].page).contains(marks[i].title));
     }
     EXPECT_GT(previousPage, 1);
+}
+
+// Where each lot's header starts on its page, in millimetres from the page's top, read from
+// the laid-out page itself: the baseline of the header's "Lote:" caption less its font's
+// ascent and the caption's place in the band.
+std::vector<PdfBookmark> lotHeadersOf(const Report& report)
+{
+    const Item* caption = nullptr;
+    for (const auto& item : report.definition().groups().front()->header().items())
+        if (item->kind == ItemKind::Label && item->text == QLatin1String("Lote:"))
+            caption = item.get();
+    std::vector<PdfBookmark> headers;
+    if (!caption) {
+        ADD_FAILURE() << "the lot header has no \"Lote:\" caption";
+        return headers;
+    }
+    const Document& doc = *report.document();
+    for (int n = 1; n <= doc.pageCount(); ++n) {
+        const Page& page = *doc.page(n);
+        for (const TextRun& run : page.texts) {
+            if (page.text.mid(run.offset, run.length) != caption->text)
+                continue;
+            const double top = run.y - doc.styles[run.style].ascentMm - caption->rect.top();
+            headers.push_back({n, 1, top, QString()});
+        }
+    }
+    return headers;
+}
+
+// The /XYZ destinations of a PDF's outline as qpdf reads them: page and top (points from the
+// page's foot), in order.
+std::vector<std::pair<int, double>> outlineTargetsOf(const QString& pdf)
+{
+    const QString json = runProgram("qpdf", {"--json=2", "--json-key=outlines", pdf});
+    std::vector<std::pair<int, double>> targets;
+    const QJsonArray items = QJsonDocument::fromJson(json.toUtf8()).object()["outlines"].toArray();
+    for (const QJsonValue& v : items) {
+        const QJsonObject o = v.toObject();
+        const QJsonArray dest = o["dest"].toArray();
+        EXPECT_EQ(dest.at(1).toString(), "/XYZ") << o["title"].toString().toStdString();
+        targets.push_back({o["destpageposfrom1"].toInt(), dest.at(3).toDouble(-1)});
+    }
+    return targets;
+}
+
+TEST(PdfOutline, EachEntryOpensItsPageAtTheLotsHeader)
+{
+    test::TempDir dir;
+    Sample s(400, 23); // 18 lots, most starting mid-page
+    s.report.setDeviceType("PDFFile");
+    s.report.setTextFileName(dir.path("lotes.pdf"));
+    s.report.print();
+    const std::vector<PdfBookmark> headers = lotHeadersOf(s.report);
+    ASSERT_EQ(headers.size(), 18u);
+    const std::vector<std::pair<int, double>> targets = outlineTargetsOf(dir.path("lotes.pdf"));
+    ASSERT_EQ(targets.size(), headers.size());
+    constexpr double kPtPerMm = 72.0 / 25.4;
+    const double pageHeightPt = s.report.document()->setup.pageSizeMm().height() * kPtPerMm;
+    int midPage = 0;
+    for (size_t i = 0; i < headers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(targets[i].first, headers[i].page);
+        EXPECT_NEAR(pageHeightPt - targets[i].second, headers[i].yMm * kPtPerMm, 1.0)
+            << "the view opens at the header, within 1 pt";
+        midPage += headers[i].yMm > 100;
+    }
+    EXPECT_GT(midPage, 0) << "some lot starts low on its page";
 }
 
 TEST(PdfOutline, DocumentPropertiesComeFromThePageSetup)

@@ -115,6 +115,13 @@ TEST(Statement, FilterAndOrderLines)
             {"markers inside the caller's statement are the caller's",
              aplicaFiltro(montaSql(QStringLiteral("select * from t\n") + W + "\n" + O), f1),
              {"SELECT * FROM (", "select * from t\n" + W + "\n" + O, ")", W, f1, O}},
+            // The filter goes before the ORDER BY marker; nothing of the statement is lost.
+            {"a WHERE marker after the ORDER BY marker",
+             aplicaFiltro({"SELECT * FROM (", "S", ")", O, "ORDER BY \"A\"", W}, f1),
+             {"SELECT * FROM (", "S", ")", W, f1, O, "ORDER BY \"A\"", W}},
+            {"a WHERE marker right after the ORDER BY marker",
+             aplicaFiltro({"SELECT * FROM (", "S", ")", O, W}, f1),
+             {"SELECT * FROM (", "S", ")", W, f1, O, W}},
             {"the status line goes after the order marker",
              [&] {
         QStringList l = aplicaFiltro(montaSqlReport(QStringLiteral("S")), f1);
