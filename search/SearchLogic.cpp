@@ -122,7 +122,12 @@ QStringList montaSqlReport(const QString& sql)
 
 int linhaDaMarca(const QStringList& lines, const QString& marker)
 {
-    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+    return linhaDaMarcaAntes(lines, marker, int(lines.size()));
+}
+
+int linhaDaMarcaAntes(const QStringList& lines, const QString& marker, int antes)
+{
+    for (int i = std::min(antes, int(lines.size())) - 1; i >= 0; --i) {
         if (lines.at(i).trimmed().startsWith(marker))
             return i;
     }
@@ -131,14 +136,16 @@ int linhaDaMarca(const QStringList& lines, const QString& marker)
 
 QStringList aplicaFiltro(QStringList lines, const QString& filtro)
 {
-    int where = linhaDaMarca(lines, kMarcaWhere);
     int order = linhaDaMarca(lines, kMarcaOrderBy);
     if (order < 0) {
         // A statement without the ORDER BY marker gets one at its end.
         lines.append(kMarcaOrderBy);
         order = int(lines.size()) - 1;
     }
-    if (where < 0 || where > order) {
+    // Only a WHERE marker before the ORDER BY marker holds the filter: one after it is left
+    // alone, and the marker put before the ordering by an earlier search is found again.
+    int where = linhaDaMarcaAntes(lines, kMarcaWhere, order);
+    if (where < 0) {
         lines.insert(order, kMarcaWhere);
         where = order;
         ++order;

@@ -57,6 +57,8 @@ QStringList montaSqlReport(const QString& sql);
 // The index of the last line that is the marker (blanks before it allowed), or -1. A line
 // that merely holds the marker's text later on (inside a searched word) is not one.
 int linhaDaMarca(const QStringList& lines, const QString& marker);
+// The same among the lines before `antes` only.
+int linhaDaMarcaAntes(const QStringList& lines, const QString& marker, int antes);
 
 // Puts `filtro` right after the WHERE marker, removing a previous filter: whatever stood
 // between the two markers goes. Lines after the ORDER BY marker stay.

@@ -122,6 +122,9 @@ TEST(Statement, FilterAndOrderLines)
             {"a WHERE marker right after the ORDER BY marker",
              aplicaFiltro({"SELECT * FROM (", "S", ")", O, W}, f1),
              {"SELECT * FROM (", "S", ")", W, f1, O, W}},
+            {"a second search on it replaces the first filter",
+             aplicaFiltro(aplicaFiltro({"SELECT * FROM (", "S", ")", O, W}, f1), f2),
+             {"SELECT * FROM (", "S", ")", W, f2, O, W}},
             {"the status line goes after the order marker",
              [&] {
         QStringList l = aplicaFiltro(montaSqlReport(QStringLiteral("S")), f1);
