@@ -281,7 +281,7 @@ TEST_F(ViewerTest, AReportDeletedWhileItsPagesAreMadeForAFileWritesNothing)
     MemoryPipeline rows;
     sample::fillRows(rows, 3000, 40);
     other->setPipeline(&rows);
-    other->setDeviceType(QStringLiteral("PDFFile"));
+    other->setDeviceType(Report::Device::PdfFile);
     other->setTextFileName(pdf);
     viewer.setReport(other);
     // The window that owns the report closes while the pages are being made: the report goes
