@@ -77,11 +77,6 @@ Report::~Report()
     m_cancel = true;
 }
 
-void Report::setDeviceType(const QString& device)
-{
-    m_deviceType = device;
-}
-
 void Report::cancel()
 {
     if (m_generating)
@@ -147,9 +142,9 @@ void Report::printToDevices()
 {
     if (m_generating)
         return;
-    if (m_deviceType.compare(QLatin1String("printer"), Qt::CaseInsensitive) == 0) {
-        outputToPrinter(false);
-    } else if (m_deviceType.compare(QLatin1String("PDFFile"), Qt::CaseInsensitive) == 0) {
+    switch (m_device) {
+    case Device::Printer: outputToPrinter(false); break;
+    case Device::PdfFile: {
         if (m_textFileName.isEmpty())
             throw ReportError(QStringLiteral("Não foi informado o arquivo PDF do relatório."));
         // The events run between pages may delete this report (its window closed): only
@@ -162,8 +157,9 @@ void Report::printToDevices()
         const std::shared_ptr<const Document> document = m_doc;
         if (document && document->complete)
             writePdf(*document, *out);
-    } else {
-        generatePages(m_screens > 0);
+        break;
+    }
+    case Device::Screen: generatePages(m_screens > 0); break;
     }
 }
 

@@ -25,9 +25,10 @@ namespace orbex::engine {
 // A banded report: its layout (built in code, see ReportDefinition), the data pipeline it
 // prints, and the output device. print() lays the pages out as the rows stream from the
 // pipeline and sends them to the chosen device:
-//   "Screen"  – the viewers showing the report, which show page 1 as soon as it exists;
-//   "printer" – the print dialog of the UI services (unless switched off), then the printer;
-//   "PDFFile" – the file textFileName(), with no dialog.
+//   Device::Screen  – the viewers showing the report, which show page 1 as soon as it exists;
+//   Device::Printer – the print dialog of the UI services (unless switched off), then the
+//                     printer;
+//   Device::PdfFile – the file textFileName(), with no dialog.
 // Generation runs on the calling (GUI) thread; between pages it lets the event loop run so the
 // viewer stays live, and cancel() stops it at once. Failures (closed data, unknown field,
 // file that cannot be written) are ReportError exceptions.
@@ -35,6 +36,9 @@ class Report : public QObject
 {
     Q_OBJECT
 public:
+    // Where print() sends the pages.
+    enum class Device { Screen, Printer, PdfFile };
+
     explicit Report(QObject* parent = nullptr);
     ~Report() override;
 
@@ -61,8 +65,8 @@ public:
         m_beforePrint = std::move(handler);
     }
 
-    void setDeviceType(const QString& device); // "Screen", "printer", "PDFFile"
-    QString deviceType() const { return m_deviceType; }
+    void setDeviceType(Device device) { m_device = device; }
+    Device deviceType() const { return m_device; }
     void setTextFileName(const QString& fileName) { m_textFileName = fileName; }
     QString textFileName() const { return m_textFileName; }
     void setAllowPrintToFile(bool allow) { m_allowPrintToFile = allow; }
@@ -73,7 +77,7 @@ public:
     QString printFileName() const { return m_printFileName; }
     void setShowPrintDialog(bool show) { m_showPrintDialog = show; }
     bool showPrintDialog() const { return m_showPrintDialog; }
-    // The "printer" device prints into this PDF file instead of on the system's default
+    // The printer device prints into this PDF file instead of on the system's default
     // printer, as the print dialog's printing to a file does (the dialog, when shown, starts
     // with it chosen). Empty (the default): the printer.
     void setPrinterOutputFileName(const QString& fileName) { m_printerOutputFileName = fileName; }
@@ -82,7 +86,7 @@ public:
     // Generates to the chosen device (see the class comment).
     void print();
     // Generates the pages to every attached device: with a viewer attached it fills the
-    // viewer; a "printer" or "PDFFile" device set on the report is served as by print().
+    // viewer; a printer or PDF file device set on the report is served as by print().
     void printToDevices();
     // Sends the pages already laid out (generating them when there are none) to the printer,
     // through the print dialog unless it is switched off. The viewer's print command.
@@ -136,7 +140,7 @@ private:
     ReportDefinition m_def;
     DataPipeline* m_pipeline = nullptr;
     std::function<void(Report&)> m_beforePrint;
-    QString m_deviceType = QStringLiteral("Screen");
+    Device m_device = Device::Screen;
     QString m_textFileName;
     bool m_allowPrintToFile = false;
     QString m_printFileName = defaultPrintFileName();

@@ -1,10 +1,5 @@
 #include "engine/Viewer.h"
 
-#include <QAbstractListModel>
-#include <QAbstractScrollArea>
-#include <QApplication>
-#include <QCache>
-#include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -12,36 +7,29 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
-#include <deque>
 
 #include "engine/PagePainter.h"
 #include "engine/Report.h"
-#include "engine/TextMetrics.h"
+#include "engine/ViewerHitListModel.h"
+#include "engine/ViewerHitTextDelegate.h"
+#include "engine/ViewerOutlineTree.h"
+#include "engine/ViewerPageView.h"
+#include "engine/ViewerSearch.h"
 #include "engine/ViewerState.h"
+#include "engine/ViewerThumbnailModel.h"
 
 namespace orbex::engine {
 
 namespace {
-constexpr int kLineStep = 16;
-constexpr int kThumbWidth = 110;
-// Work done between two turns of the event loop: searching and drawing thumbnails stop after
-// this many milliseconds and go on at the next turn, so the window keeps answering.
-constexpr int kSliceMs = 8;
-constexpr int kWheelStep = 120; // one notch of a mouse wheel
 // Progress texts change at most this often: every new text lays the window out again.
 constexpr int kProgressMs = 100;
 // The side panel's width when the user has not set one yet (it is never narrower than its
@@ -49,415 +37,9 @@ constexpr int kProgressMs = 100;
 constexpr int kDefaultSideWidth = 170;
 // The width the user last gave the side panel, for the viewers opened after it.
 int s_userSideWidth = 0;
-// An outline node's page is its Qt::UserRole; where its group starts on the page (mm), this.
-constexpr int kOutlineYRole = Qt::UserRole + 1;
-// The hit list's text column: where the hit starts in the line and its length.
-constexpr int kMatchStartRole = Qt::UserRole;
-constexpr int kMatchLengthRole = Qt::UserRole + 1;
-// Room between the page number and the line in the hit list, and after the line.
-constexpr int kHitTextIndent = 8;
-constexpr int kHitTextRightPad = 3;
 // Pixels of the page above a lot's header when the outline shows it at the top of the view.
 constexpr int kOutlineHeadroom = 4;
 } // namespace
-
-// The scrolling page area: paints the shown page centred on the background, as the
-// viewer's state says.
-class PageView : public QAbstractScrollArea
-{
-public:
-    PageView(Viewer* viewer, const ViewerState& state)
-        : QAbstractScrollArea(viewer), m_viewer(viewer), m_state(state)
-    {
-        setObjectName(QStringLiteral("pageView"));
-        setFocusPolicy(Qt::StrongFocus);
-        viewport()->setAutoFillBackground(false);
-    }
-
-    // Device pixels per millimetre at the current zoom.
-    double pxPerMm() const
-    {
-        const Document* doc = m_state.doc.get();
-        const QSizeF page = doc ? doc->setup.pageSizeMm() : QSizeF(210, 297);
-        const double screen = logicalDpiX() / 25.4;
-        const int margin = m_state.margin;
-        double k = screen;
-        switch (m_state.zoomSetting) {
-        case Viewer::ZoomSetting::PageWidth:
-            k = (viewport()->width() - 2.0 * margin) / page.width();
-            break;
-        case Viewer::ZoomSetting::WholePage:
-            k = std::min((viewport()->width() - 2.0 * margin) / page.width(),
-                         (viewport()->height() - 2.0 * margin) / page.height());
-            break;
-        case Viewer::ZoomSetting::Percentage: k = screen * m_state.zoomPercentage / 100.0; break;
-        }
-        return std::max(k, screen * 0.05);
-    }
-
-    QSize pageSizePx() const
-    {
-        const Document* doc = m_state.doc.get();
-        const QSizeF page = doc ? doc->setup.pageSizeMm() : QSizeF(210, 297);
-        const double k = pxPerMm();
-        return QSize(qRound(page.width() * k), qRound(page.height() * k));
-    }
-
-    QPointF pageOrigin() const
-    {
-        const QSize page = pageSizePx();
-        const int margin = m_state.margin;
-        const int w = viewport()->width();
-        const double x = page.width() + 2 * margin <= w ? (w - page.width()) / 2.0
-                                                        : margin - horizontalScrollBar()->value();
-        const double y = margin - verticalScrollBar()->value();
-        return QPointF(x, y);
-    }
-
-    void updateScrollBars()
-    {
-        const QSize page = pageSizePx();
-        const int margin = m_state.margin;
-        const QSize vp = viewport()->size();
-        horizontalScrollBar()->setRange(0, std::max(0, page.width() + 2 * margin - vp.width()));
-        verticalScrollBar()->setRange(0, std::max(0, page.height() + 2 * margin - vp.height()));
-        horizontalScrollBar()->setSingleStep(kLineStep);
-        verticalScrollBar()->setSingleStep(kLineStep);
-        horizontalScrollBar()->setPageStep(vp.width());
-        verticalScrollBar()->setPageStep(vp.height());
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QAbstractScrollArea::resizeEvent(event);
-        updateScrollBars();
-    }
-
-    void scrollContentsBy(int, int) override { viewport()->update(); }
-
-    void wheelEvent(QWheelEvent* event) override
-    {
-        if (!(event->modifiers() & Qt::ControlModifier)) {
-            m_wheel = 0;
-            QAbstractScrollArea::wheelEvent(event);
-            return;
-        }
-        // Fine-grained wheels (touch pads) send small deltas: a step every full notch.
-        m_wheel += event->angleDelta().y();
-        const int steps = m_wheel / kWheelStep;
-        m_wheel -= steps * kWheelStep;
-        if (steps != 0)
-            m_viewer->zoomByStep(steps, event->position());
-        event->accept();
-    }
-
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        // Enter over the page goes on to the next hit of the search.
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            && !m_state.search.text().isEmpty()) {
-            m_viewer->findNext();
-            event->accept();
-            return;
-        }
-        // The page keys work here as in the preview's page field: a screen at a time across
-        // the pages, Ctrl+Home and Ctrl+End to the first and the last page.
-        const bool onlyCtrl = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
-        switch (event->key()) {
-        case Qt::Key_PageDown: m_viewer->screenDown(); break;
-        case Qt::Key_PageUp: m_viewer->screenUp(); break;
-        case Qt::Key_Home:
-            if (onlyCtrl)
-                m_viewer->firstPage();
-            m_viewer->scrollToTop();
-            break;
-        case Qt::Key_End:
-            if (onlyCtrl)
-                m_viewer->lastPage();
-            m_viewer->scrollToBottom();
-            break;
-        default: QAbstractScrollArea::keyPressEvent(event); return;
-        }
-        event->accept();
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(viewport());
-        painter.fillRect(viewport()->rect(), m_state.background);
-        const Document* doc = m_state.doc.get();
-        if (!doc || !doc->page(m_state.page))
-            return;
-        const QPointF origin = pageOrigin();
-        const QSize size = pageSizePx();
-        painter.fillRect(QRectF(origin, QSizeF(size)), m_state.pageColor);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        const double k = pxPerMm();
-        const std::vector<QRectF> hits = m_viewer->hitRectsOnPage();
-        const auto [first, last] = m_state.search.hitsOnPage(m_state.page);
-        const int current = m_state.currentHit;
-        for (size_t i = 0; i < hits.size(); ++i) {
-            const QRectF& r = hits[i];
-            const bool isCurrent = current >= first && current < last && int(i) == current - first;
-            painter.fillRect(QRectF(origin.x() + r.x() * k, origin.y() + r.y() * k, r.width() * k,
-                                    r.height() * k),
-                             isCurrent ? QColor(255, 150, 0) : QColor(255, 240, 0));
-        }
-        PagePainter(*doc, k, viewport()->logicalDpiY()).paint(painter, m_state.page, origin);
-    }
-
-private:
-    Viewer* m_viewer; // for its public commands: zoom steps, the next hit, the hit rectangles
-    const ViewerState& m_state;
-    int m_wheel = 0;
-};
-
-// Page thumbnails. A thumbnail is drawn only when the list asks for it to paint it: until
-// then the list shows a blank sheet, and the sheets asked for are drawn a few at a time
-// between turns of the event loop, the latest first. Drawn ones are kept in a small cache.
-class ThumbnailModel : public QAbstractListModel
-{
-public:
-    explicit ThumbnailModel(QObject* parent) : QAbstractListModel(parent), m_cache(200)
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { drawSome(); });
-    }
-
-    void setDocument(std::shared_ptr<const Document> doc)
-    {
-        beginResetModel();
-        m_doc = std::move(doc);
-        m_count = 0;
-        m_cache.clear();
-        m_queue.clear();
-        m_timer.stop();
-        endResetModel();
-    }
-
-    void setPageCount(int count)
-    {
-        if (count <= m_count)
-            return;
-        beginInsertRows(QModelIndex(), m_count, count - 1);
-        m_count = count;
-        endInsertRows();
-    }
-
-    void setDevicePixelRatio(double ratio)
-    {
-        if (qFuzzyCompare(ratio, m_ratio))
-            return;
-        m_ratio = ratio;
-        refresh();
-    }
-
-    void refresh()
-    {
-        m_cache.clear();
-        m_blank = QPixmap();
-        if (m_count > 0)
-            emit dataChanged(index(0), index(m_count - 1), {Qt::DecorationRole});
-    }
-
-    QSize iconSize() const
-    {
-        const QSizeF page = m_doc ? m_doc->setup.pageSizeMm() : QSizeF(210, 297);
-        return QSize(kThumbWidth, qRound(kThumbWidth * page.height() / page.width()));
-    }
-
-    int drawn() const { return m_drawn; }
-
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() ? 0 : m_count;
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || !m_doc)
-            return QVariant();
-        const int number = index.row() + 1;
-        switch (role) {
-        case Qt::DisplayRole: return QString::number(number);
-        case Qt::SizeHintRole:
-            // Given here so that laying the list out never draws a page.
-            return QSize(kThumbWidth + 48, iconSize().height() + 8);
-        case Qt::DecorationRole:
-            if (QPixmap* cached = m_cache.object(number))
-                return *cached;
-            const_cast<ThumbnailModel*>(this)->request(number);
-            return blank();
-        default: return QVariant();
-        }
-    }
-
-private:
-    void request(int number)
-    {
-        const auto found = std::find(m_queue.begin(), m_queue.end(), number);
-        if (found != m_queue.end())
-            m_queue.erase(found);
-        m_queue.push_back(number);
-        // Sheets scrolled past long ago are not worth drawing any more.
-        while (m_queue.size() > 64)
-            m_queue.pop_front();
-        if (!m_timer.isActive())
-            m_timer.start();
-    }
-
-    void drawSome()
-    {
-        const QDeadlineTimer deadline(kSliceMs);
-        while (!m_queue.empty() && !deadline.hasExpired()) {
-            const int number = m_queue.back();
-            m_queue.pop_back();
-            if (!m_doc || number > m_count || m_cache.contains(number))
-                continue;
-            const double dpi = kThumbWidth * m_ratio * 25.4 / m_doc->setup.pageSizeMm().width();
-            auto* pixmap = new QPixmap(QPixmap::fromImage(Report::renderPage(*m_doc, number, dpi)));
-            pixmap->setDevicePixelRatio(m_ratio);
-            m_cache.insert(number, pixmap);
-            ++m_drawn;
-            emit dataChanged(index(number - 1), index(number - 1), {Qt::DecorationRole});
-        }
-        if (m_queue.empty())
-            m_timer.stop();
-    }
-
-    QPixmap blank() const
-    {
-        if (m_blank.isNull()) {
-            const QSize size = iconSize() * m_ratio;
-            QImage sheet(size, QImage::Format_ARGB32_Premultiplied);
-            sheet.fill(Qt::white);
-            QPainter painter(&sheet);
-            painter.setPen(QColor(190, 190, 190));
-            painter.drawRect(sheet.rect().adjusted(0, 0, -1, -1));
-            painter.end();
-            m_blank = QPixmap::fromImage(sheet);
-            m_blank.setDevicePixelRatio(m_ratio);
-        }
-        return m_blank;
-    }
-
-    std::shared_ptr<const Document> m_doc;
-    int m_count = 0;
-    double m_ratio = 1.0;
-    int m_drawn = 0;
-    mutable QCache<int, QPixmap> m_cache;
-    mutable QPixmap m_blank;
-    std::deque<int> m_queue;
-    QTimer m_timer;
-};
-
-// The hits of the search, one line each: the page and the text of the line the hit stands
-// on (worked out only for the lines the list shows).
-class HitListModel : public QAbstractTableModel
-{
-public:
-    HitListModel(const TextSearch& search, QObject* parent)
-        : QAbstractTableModel(parent), m_search(search)
-    { }
-
-    void reset()
-    {
-        beginResetModel();
-        m_rows = 0;
-        endResetModel();
-    }
-
-    // Shows the hits found since the last call.
-    void catchUp()
-    {
-        const int count = int(m_search.hits().size());
-        if (count <= m_rows)
-            return;
-        beginInsertRows(QModelIndex(), m_rows, count - 1);
-        m_rows = count;
-        endInsertRows();
-    }
-
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_rows; }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= m_rows || !m_search.document())
-            return QVariant();
-        const TextSearch::Hit& hit = m_search.hits()[size_t(index.row())];
-        if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && index.column() == 1))
-            return index.column() == 0 ? QVariant(hit.page)
-                                       : QVariant(TextSearch::lineText(*m_search.document(), hit));
-        if (role == kMatchStartRole && index.column() == 1) {
-            int start = -1;
-            TextSearch::lineText(*m_search.document(), hit, &start);
-            return start;
-        }
-        if (role == kMatchLengthRole && index.column() == 1)
-            return hit.length;
-        if (role == Qt::TextAlignmentRole && index.column() == 0)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return QVariant();
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return section == 0 ? QStringLiteral("Pág.") : QStringLiteral("Texto");
-        return QVariant();
-    }
-
-private:
-    const TextSearch& m_search;
-    int m_rows = 0;
-};
-
-// The hit list's text column: the line set off from the page number, shortened around the
-// hit where the column is too narrow for all of it.
-class HitTextDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    static QRect textRect(const QRect& cell)
-    {
-        return cell.adjusted(kHitTextIndent, 0, -kHitTextRightPad, 0);
-    }
-
-    static QString shownText(const QModelIndex& index, const QFontMetrics& metrics, int width)
-    {
-        return Viewer::elideAround(index.data(Qt::DisplayRole).toString(),
-                                   index.data(kMatchStartRole).toInt(),
-                                   index.data(kMatchLengthRole).toInt(), metrics, width);
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        opt.text.clear();
-        const QWidget* widget = opt.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-        const QRect area = textRect(opt.rect);
-        const bool selected = opt.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (opt.state & QStyle::State_Active)
-                                               ? QPalette::Active
-                                               : QPalette::Inactive;
-        painter->save();
-        painter->setFont(opt.font);
-        painter->setPen(
-            opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          shownText(index, QFontMetrics(opt.font), area.width()));
-        painter->restore();
-    }
-};
 
 Viewer::Viewer(QWidget* parent) : QWidget(parent), m_state(std::make_unique<ViewerState>())
 {
@@ -476,17 +58,9 @@ Viewer::Viewer(QWidget* parent) : QWidget(parent), m_state(std::make_unique<View
     m_side->tabBar()->setElideMode(Qt::ElideNone);
     m_side->tabBar()->setExpanding(false);
 
-    m_outline = new QTreeWidget(m_side);
-    m_outline->setObjectName(QStringLiteral("outline"));
-    m_outline->setHeaderHidden(true);
-    m_outline->setUniformRowHeights(true);
+    m_outline = new OutlineTree(m_side);
     m_side->addTab(m_outline, QStringLiteral("Estrutura"));
-    // A page node shows the top of its page, a group (a lot) its header at the top of the view.
-    const auto showNode = [this](QTreeWidgetItem* item) {
-        showPageAt(item->data(0, Qt::UserRole).toInt(), item->data(0, kOutlineYRole).toDouble());
-    };
-    connect(m_outline, &QTreeWidget::itemActivated, this, showNode);
-    connect(m_outline, &QTreeWidget::itemClicked, this, showNode);
+    connect(m_outline, &OutlineTree::nodeChosen, this, &Viewer::showPageAt);
 
     m_thumbnails = new QListView(m_side);
     m_thumbnails->setObjectName(QStringLiteral("thumbnails"));
@@ -500,6 +74,11 @@ Viewer::Viewer(QWidget* parent) : QWidget(parent), m_state(std::make_unique<View
     connect(m_thumbnails, &QListView::clicked, this,
             [this](const QModelIndex& index) { showPageAt(index.row() + 1, 0); });
 
+    m_search = new ViewerSearch(
+        *m_state, [this] { return m_report && m_report->isGenerating(); }, this);
+    connect(m_search, &ViewerSearch::sliceSearched, this, &Viewer::onSearchSlice);
+    connect(m_search, &ViewerSearch::progressed, this, &Viewer::onSearchProgress);
+    connect(m_search, &ViewerSearch::finished, this, &Viewer::onSearchFinished);
     buildSearchPage();
 
     m_view = new PageView(this, *m_state);
@@ -511,10 +90,6 @@ Viewer::Viewer(QWidget* parent) : QWidget(parent), m_state(std::make_unique<View
     m_splitter->setSizes({kDefaultSideWidth, 800});
     connect(m_splitter, &QSplitter::splitterMoved, this,
             [this] { s_userSideWidth = m_side->width(); });
-
-    m_searchTimer = new QTimer(this);
-    m_searchTimer->setInterval(0);
-    connect(m_searchTimer, &QTimer::timeout, this, &Viewer::runSearchSlice);
 }
 
 void Viewer::buildSearchPage()
@@ -608,12 +183,11 @@ void Viewer::showReport(Report* report)
     m_report = report;
     m_state->doc.reset();
     m_state->page = 0;
-    finishSearch(true);
+    m_search->stop(true);
     m_state->search.clear();
     m_hitModel->reset();
     m_state->currentHit = -1;
-    m_outline->clear();
-    m_outlinePages = 0;
+    m_outline->clearPages();
     m_thumbModel->setDocument(nullptr);
     if (report) {
         report->addScreen();
@@ -692,13 +266,12 @@ void Viewer::onGenerationStarted()
 {
     m_state->doc = m_report ? m_report->document() : nullptr;
     // Hits of the last run point into pages that are gone.
-    finishSearch(true);
+    m_search->stop(true);
     m_state->search.clear();
     m_hitModel->reset();
     m_state->currentHit = -1;
     updateSearchResult();
-    m_outline->clear();
-    m_outlinePages = 0;
+    m_outline->clearPages();
     m_thumbModel->setDocument(m_state->doc);
     m_thumbnails->setIconSize(m_thumbModel->iconSize());
     const bool hadPage = m_state->page != 0;
@@ -717,7 +290,7 @@ void Viewer::onPagesGenerated(int count)
     // The side panel catches up a few times a second, not for every page.
     if (count == 1 || !m_sideUpdated.isValid() || m_sideUpdated.elapsed() >= 250) {
         m_thumbModel->setPageCount(count);
-        rebuildOutline(m_outlinePages + 1);
+        m_outline->catchUp(*m_state->doc, m_state->page);
         m_sideUpdated.start();
     }
     if (m_state->page == 0 && count > 0) {
@@ -725,9 +298,9 @@ void Viewer::onPagesGenerated(int count)
         m_view->verticalScrollBar()->setValue(0);
     }
     // A search waiting for this page goes on at once.
-    if (m_searching && !m_searchTimer->isActive())
-        runSearchSlice();
-    else if (count == 1 || !m_progressShown.isValid() || m_progressShown.elapsed() >= kProgressMs)
+    if (m_search->resume())
+        return;
+    if (count == 1 || !m_progressShown.isValid() || m_progressShown.elapsed() >= kProgressMs)
         refreshStatus();
 }
 
@@ -735,11 +308,10 @@ void Viewer::onGenerationFinished()
 {
     if (m_state->doc) {
         m_thumbModel->setPageCount(m_state->doc->pageCount());
-        rebuildOutline(m_outlinePages + 1);
+        m_outline->catchUp(*m_state->doc, m_state->page);
         m_thumbModel->refresh(); // the page count is known now
     }
-    if (m_searching && !m_searchTimer->isActive())
-        runSearchSlice();
+    m_search->resume();
     refreshStatus();
     m_view->viewport()->update();
     if (m_printWhenDone) {
@@ -747,48 +319,6 @@ void Viewer::onGenerationFinished()
         if (m_state->doc && m_state->doc->complete)
             print();
     }
-}
-
-void Viewer::rebuildOutline(int fromPage)
-{
-    if (!m_state->doc)
-        return;
-    QList<QTreeWidgetItem*> nodes;
-    for (int n = fromPage; n <= m_state->doc->pageCount(); ++n) {
-        const Page* page = m_state->doc->page(n);
-        auto* node = new QTreeWidgetItem({QStringLiteral("Página %1").arg(n)});
-        node->setData(0, Qt::UserRole, n);
-        std::vector<QTreeWidgetItem*> parents{node};
-        for (const OutlineEntry& entry : page->outline) {
-            const int level = std::max(1, entry.level);
-            while (int(parents.size()) > level)
-                parents.pop_back();
-            auto* child = new QTreeWidgetItem(parents.back(), {entry.title});
-            child->setData(0, Qt::UserRole, n);
-            child->setData(0, kOutlineYRole, double(entry.y));
-            parents.push_back(child);
-        }
-        nodes.append(node);
-        m_outlinePages = n;
-    }
-    // Added in one go: the tree lays itself out once, not once per page.
-    if (!nodes.isEmpty()) {
-        m_outline->addTopLevelItems(nodes);
-        markOutlinePage();
-    }
-}
-
-void Viewer::markOutlinePage()
-{
-    QTreeWidgetItem* node = m_outline->topLevelItem(m_state->page - 1);
-    if (!node)
-        return;
-    // A lot of the page shown, chosen in the outline, stays marked.
-    const QTreeWidgetItem* current = m_outline->currentItem();
-    if (current && current->data(0, Qt::UserRole).toInt() == m_state->page)
-        return;
-    m_outline->setCurrentItem(node);
-    m_outline->scrollToItem(node);
 }
 
 void Viewer::setStatus(const QString& status)
@@ -802,7 +332,7 @@ void Viewer::setStatus(const QString& status)
 
 void Viewer::refreshStatus()
 {
-    if (m_searching) {
+    if (m_search->isRunning()) {
         setStatus(QStringLiteral("Localizando \"%1\"… página %2")
                       .arg(m_state->search.text())
                       .arg(m_state->search.searchedPages() + 1));
@@ -815,7 +345,7 @@ void Viewer::refreshStatus()
 
 void Viewer::updatePageStatus()
 {
-    if (m_searching || (m_report && m_report->isGenerating()))
+    if (m_search->isRunning() || (m_report && m_report->isGenerating()))
         return;
     if (!m_state->doc || m_state->doc->pageCount() == 0)
         setStatus(m_state->doc ? QStringLiteral("Nenhuma página") : QString());
@@ -838,7 +368,7 @@ void Viewer::showPage(int page, bool forceSignal)
     }
     if (changed || forceSignal)
         emit pageChanged();
-    markOutlinePage();
+    m_outline->markPage(page);
     // The thumbnails follow the page shown.
     const QModelIndex thumbnail = m_thumbModel->index(page - 1);
     if (thumbnail.isValid() && m_thumbnails->currentIndex() != thumbnail)
@@ -1058,12 +588,9 @@ void Viewer::showSearch()
 
 int Viewer::findText(const QString& text)
 {
-    finishSearch(true);
-    m_state->search.start(m_state->doc, text);
-    m_state->search.searchAll();
-    ++m_searchSerial;
-    m_searchCancelled = false;
-    m_state->currentHit = -1;
+    m_search->stop(true);
+    m_search->restart(text);
+    m_search->searchAll();
     m_hitModel->reset();
     m_hitModel->catchUp();
     if (searchHitCount() > 0)
@@ -1077,11 +604,8 @@ int Viewer::findText(const QString& text)
 
 void Viewer::startSearch(const QString& text)
 {
-    finishSearch(true);
-    m_state->search.start(m_state->doc, text);
-    ++m_searchSerial;
-    m_searchCancelled = false;
-    m_state->currentHit = -1;
+    m_search->stop(true);
+    m_search->restart(text);
     m_hitModel->reset();
     if (m_searchEdit->text() != text)
         m_searchEdit->setText(text);
@@ -1091,35 +615,22 @@ void Viewer::startSearch(const QString& text)
         emit searchFinished();
         return;
     }
-    m_searching = true;
     m_searchCancel->setEnabled(true);
     m_progressShown.invalidate();
-    // The first slice runs now: a report of a few pages is searched before this returns.
-    runSearchSlice();
+    m_search->runInSlices();
 }
 
-void Viewer::runSearchSlice()
+void Viewer::onSearchSlice(int hitsBefore)
 {
-    if (!m_searching)
-        return;
-    const bool caughtUp = m_state->search.searchUntil(QDeadlineTimer(kSliceMs));
-    const int before = m_hitModel->rowCount(QModelIndex());
     m_hitModel->catchUp();
-    if (before == 0 && searchHitCount() > 0)
+    if (hitsBefore == 0 && searchHitCount() > 0)
         goToHit(0);
-    const bool morePages = m_report && m_report->isGenerating()
-                           && m_state->search.document() == m_state->doc;
-    if (caughtUp && !morePages) {
-        finishSearch(false);
-        return;
-    }
-    // Pages still to come wake the search up as they arrive (onPagesGenerated).
-    if (caughtUp)
-        m_searchTimer->stop();
-    else if (!m_searchTimer->isActive())
-        m_searchTimer->start();
+}
+
+void Viewer::onSearchProgress(int hitsBefore)
+{
     if (!m_progressShown.isValid() || m_progressShown.elapsed() >= kProgressMs
-        || searchHitCount() > before) {
+        || searchHitCount() > hitsBefore) {
         updateSearchResult();
         refreshStatus();
     }
@@ -1127,17 +638,16 @@ void Viewer::runSearchSlice()
 
 void Viewer::cancelSearch()
 {
-    if (m_searching)
-        finishSearch(true);
+    m_search->stop(true);
 }
 
-void Viewer::finishSearch(bool cancelled)
+bool Viewer::isSearching() const
 {
-    m_searchTimer->stop();
-    if (!m_searching)
-        return;
-    m_searching = false;
-    m_searchCancelled = cancelled;
+    return m_search->isRunning();
+}
+
+void Viewer::onSearchFinished()
+{
     m_searchCancel->setEnabled(false);
     updateSearchResult();
     refreshStatus();
@@ -1151,11 +661,11 @@ void Viewer::updateSearchResult()
     QString text;
     if (m_state->search.text().isEmpty())
         text.clear();
-    else if (m_searching)
+    else if (m_search->isRunning())
         text = QStringLiteral("%1 ocorrência(s) até a página %2…")
                    .arg(n)
                    .arg(m_state->search.searchedPages());
-    else if (m_searchCancelled)
+    else if (m_search->wasCancelled())
         text = QStringLiteral("Busca interrompida na página %2: %1 ocorrência(s).")
                    .arg(n)
                    .arg(m_state->search.searchedPages());
@@ -1289,43 +799,7 @@ void Viewer::goToHit(int index)
 
 std::vector<QRectF> Viewer::hitRectsOnPage() const
 {
-    if (!m_state->doc)
-        return {};
-    const Page* page = m_state->doc->page(m_state->page);
-    if (!page)
-        return {};
-    const auto [first, last] = m_state->search.hitsOnPage(m_state->page);
-    if (m_hitRectsPage == m_state->page && m_hitRectsSerial == m_searchSerial
-        && m_hitRectsCount == last - first)
-        return m_hitRects;
-    // Measured once per page and search, with one measure per text style.
-    std::vector<std::unique_ptr<TextMetrics>> metrics(m_state->doc->styles.size());
-    m_hitRects.clear();
-    for (int i = first; i < last; ++i) {
-        const TextSearch::Hit& hit = m_state->search.hits()[size_t(i)];
-        // A hit across wrapped lines is marked by one rectangle round its pieces.
-        QRectF box;
-        int left = hit.length;
-        for (int k = 0; k < hit.runs && left > 0 && hit.run + k < int(page->texts.size()); ++k) {
-            const TextRun& run = page->texts[size_t(hit.run + k)];
-            const TextStyle& style = m_state->doc->styles[run.style];
-            auto& m = metrics[run.style];
-            if (!m)
-                m = std::make_unique<TextMetrics>(style.font);
-            const QString chars = page->text.mid(run.offset, run.length);
-            const int from = k == 0 ? hit.start : 0;
-            const int take = std::min(left, int(chars.size()) - from);
-            left -= take + (hit.spaced ? 1 : 0);
-            const double before = m->widthMm(chars.left(from));
-            const double width = m->widthMm(chars.mid(from, take));
-            box |= QRectF(run.x + before, run.y - style.ascentMm, width, style.heightMm);
-        }
-        m_hitRects.push_back(box);
-    }
-    m_hitRectsPage = m_state->page;
-    m_hitRectsSerial = m_searchSerial;
-    m_hitRectsCount = last - first;
-    return m_hitRects;
+    return m_search->hitRectsOnPage();
 }
 
 void Viewer::showEvent(QShowEvent* event)

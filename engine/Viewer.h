@@ -19,16 +19,15 @@ class QListView;
 class QToolButton;
 class QSplitter;
 class QTabWidget;
-class QTimer;
 class QTreeView;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace orbex::engine {
 
 class Report;
 class PageView;
 struct ViewerState;
+class ViewerSearch;
+class OutlineTree;
 class ThumbnailModel;
 class HitListModel;
 
@@ -128,7 +127,7 @@ public:
     // shows in status(); searchFinished() ends it.
     void startSearch(const QString& text);
     void cancelSearch();
-    bool isSearching() const { return m_searching; }
+    bool isSearching() const;
     // Next or previous hit, wrapping round at the ends. With a text in the search box that
     // was not searched yet, they search it; with none, they show the search box.
     void findNext();
@@ -173,18 +172,17 @@ private:
     void setStatus(const QString& status);
     void updatePageStatus();
     void showPage(int page, bool forceSignal);
-    void rebuildOutline(int fromPage);
-    void markOutlinePage();
     void goToHit(int index);
-    void runSearchSlice();
-    void finishSearch(bool cancelled);
+    void onSearchSlice(int hitsBefore);
+    void onSearchProgress(int hitsBefore);
+    void onSearchFinished();
     void refreshStatus();
     void updateSearchResult();
 
     QPointer<Report> m_report;
     // What is shown, shared with the page view that paints it (engine/ViewerState.h).
     std::unique_ptr<ViewerState> m_state;
-    int m_outlinePages = 0;
+    ViewerSearch* m_search = nullptr;
     QString m_status;
     bool m_printWhenDone = false;
     QElapsedTimer m_sideUpdated;
@@ -192,7 +190,7 @@ private:
 
     QSplitter* m_splitter = nullptr;
     QTabWidget* m_side = nullptr;
-    QTreeWidget* m_outline = nullptr;
+    OutlineTree* m_outline = nullptr;
     QListView* m_thumbnails = nullptr;
     ThumbnailModel* m_thumbModel = nullptr;
     QWidget* m_searchPage = nullptr;
@@ -203,15 +201,6 @@ private:
     HitListModel* m_hitModel = nullptr;
     PageView* m_view = nullptr;
     bool m_sideSized = false;
-
-    bool m_searching = false;
-    bool m_searchCancelled = false;
-    QTimer* m_searchTimer = nullptr;
-    int m_searchSerial = 0; // changes with every new search, for the cached hit rectangles
-    mutable std::vector<QRectF> m_hitRects;
-    mutable int m_hitRectsPage = -1;
-    mutable int m_hitRectsCount = -1;
-    mutable int m_hitRectsSerial = -1;
     std::vector<int> m_zoomSteps{10, 25, 50, 75, 100, 150};
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to the report viewer: only engine/Viewer.cpp includes this header.
+// Private to the report viewer: only the engine/Viewer*.cpp files include this header.
 
 #include <memory>
 
@@ -11,6 +11,10 @@
 #include "engine/Viewer.h"
 
 namespace orbex::engine {
+
+// Work done between two turns of the event loop: searching and drawing thumbnails stop after
+// this many milliseconds and go on at the next turn, so the window keeps answering.
+inline constexpr int kViewerSliceMs = 8;
 
 // What a viewer shows and its page view paints: the pages, the page on show, the zoom, the
 // colours and the search with its current hit. The viewer changes it; the page view only

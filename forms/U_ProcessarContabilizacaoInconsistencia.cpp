@@ -90,7 +90,7 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*)
 {
-    m_relatorio->setDeviceType(QStringLiteral("printer"));
+    m_relatorio->setDeviceType(engine::Report::Device::Printer);
     m_relatorio->print();
 }
 

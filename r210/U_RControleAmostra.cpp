@@ -220,7 +220,7 @@ void TF_RControleAmostra::preparaRelatorio() const
     m_ppRelatorio = nomeado(new engine::Report(self), "ppRelatorio");
     r210::montaRelatorio(m_ppRelatorio->definition());
     m_ppRelatorio->setPipeline(m_ppDBPipeline1.get());
-    m_ppRelatorio->setDeviceType(QStringLiteral("Screen"));
+    m_ppRelatorio->setDeviceType(engine::Report::Device::Screen);
     m_ppRelatorio->setAllowPrintToFile(true);
     m_ppRelatorio->setBeforePrint([self](engine::Report&) { self->ppRelatorioBeforePrint(); });
 }
@@ -469,11 +469,11 @@ void TF_RControleAmostra::B_VisualizaClick(QObject* sender)
     if (sender == B_Imprime()) {
         // The query stays open until the next run or until the window goes.
         m_ppRelatorio->setAllowPrintToFile(true);
-        m_ppRelatorio->setDeviceType(QStringLiteral("printer"));
+        m_ppRelatorio->setDeviceType(engine::Report::Device::Printer);
         m_ppRelatorio->print();
         return;
     }
-    m_ppRelatorio->setDeviceType(QStringLiteral("Screen"));
+    m_ppRelatorio->setDeviceType(engine::Report::Device::Screen);
     std::unique_ptr<reportwindow::TF_Preview> preview(new reportwindow::TF_Preview(nullptr));
     F_Preview = preview.get();
     try {
@@ -504,7 +504,7 @@ void TF_RControleAmostra::B_ExportarClick()
 void TF_RControleAmostra::geraPdf(const QString& fileName)
 {
     abreRelatorio();
-    m_ppRelatorio->setDeviceType(QStringLiteral("PDFFile"));
+    m_ppRelatorio->setDeviceType(engine::Report::Device::PdfFile);
     m_ppRelatorio->setTextFileName(fileName);
     try {
         m_ppRelatorio->print();

@@ -102,7 +102,7 @@ void TF_Print_Form5::exportar_pdf(engine::Report& ppRelatorio, const QString& ca
                                       .arg(QDir::toNativeSeparators(caminho), problem));
     if (!podeSobrescrever(caminho))
         return;
-    ppRelatorio.setDeviceType(QStringLiteral("PDFFile"));
+    ppRelatorio.setDeviceType(engine::Report::Device::PdfFile);
     ppRelatorio.setTextFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
     ppRelatorio.print();

@@ -161,7 +161,7 @@ int main(int argc, char** argv)
         const bool report = round == 1;
         CpuTimer t;
         t.start();
-        s.report.setDeviceType("PDFFile");
+        s.report.setDeviceType(Report::Device::PdfFile);
         s.report.setTextFileName(dir.filePath("report.pdf"));
         s.report.print();
         const double reportMs = t.elapsedMs();

@@ -53,7 +53,7 @@ struct GoldenReport
 
     QString writePdf(const QString& file)
     {
-        report.setDeviceType("PDFFile");
+        report.setDeviceType(Report::Device::PdfFile);
         report.setTextFileName(file);
         report.print();
         return file;

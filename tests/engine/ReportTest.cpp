@@ -50,7 +50,7 @@ TEST(ReportDevices, PdfFileWritesEveryPageWithoutADialog)
     orbex::ui::ScriptedUiServices ui;
     orbex::ui::ScopedServices scoped(ui);
     Sample s;
-    s.report.setDeviceType("PDFFile");
+    s.report.setDeviceType(Report::Device::PdfFile);
     s.report.setTextFileName(dir.path("out.pdf"));
     s.report.print();
     EXPECT_TRUE(ui.shown().empty());
@@ -63,7 +63,7 @@ TEST(ReportDevices, PdfFileInAMissingFolderIsAReportError)
 {
     orbex::test::TempDir dir;
     Sample s(5, 5);
-    s.report.setDeviceType("PDFFile");
+    s.report.setDeviceType(Report::Device::PdfFile);
     s.report.setTextFileName(dir.path("nao/existe/out.pdf"));
     try {
         s.report.print();
@@ -78,7 +78,7 @@ TEST(ReportDevices, PdfFileInAMissingFolderIsAReportError)
 TEST(ReportDevices, PdfFileWithoutAFileNameIsAReportError)
 {
     Sample s(5, 5);
-    s.report.setDeviceType("PDFFile");
+    s.report.setDeviceType(Report::Device::PdfFile);
     EXPECT_THROW(s.report.print(), ReportError);
 }
 
@@ -95,7 +95,7 @@ TEST(ReportDevices, PrinterGoesThroughThePrintDialogAndMayPrintToAFile)
     });
     Sample s;
     s.report.setAllowPrintToFile(true);
-    s.report.setDeviceType("printer");
+    s.report.setDeviceType(Report::Device::Printer);
     s.report.print();
     ASSERT_EQ(ui.shown().size(), 1u);
     EXPECT_EQ(ui.shown()[0].kind, orbex::ui::ScriptedUiServices::Kind::Print);
@@ -114,7 +114,7 @@ TEST(ReportDevices, CancelledPrintDialogPrintsNothing)
     ui.answerPrint(false);
     Sample s;
     s.report.setAllowPrintToFile(false);
-    s.report.setDeviceType("printer");
+    s.report.setDeviceType(Report::Device::Printer);
     s.report.print();
     ASSERT_EQ(ui.shown().size(), 1u);
     EXPECT_FALSE(ui.shown()[0].print.allowPrintToFile);
@@ -129,7 +129,7 @@ TEST(ReportDevices, PrinterWithTheDialogOffPrintsStraightAway)
     orbex::ui::ScopedServices scoped(ui);
     Sample s(3, 3);
     s.report.setShowPrintDialog(false);
-    s.report.setDeviceType("printer");
+    s.report.setDeviceType(Report::Device::Printer);
     s.report.setPrinterOutputFileName(dir.path("impressora.pdf"));
     s.report.print();
     EXPECT_TRUE(ui.shown().empty());
@@ -151,7 +151,7 @@ TEST(ReportDevices, PrintingToAFileWritesThePagesAskedForLikeAnyPdf)
     });
     Sample s;
     s.report.pageSetup().properties.title = "Amostras";
-    s.report.setDeviceType("printer");
+    s.report.setDeviceType(Report::Device::Printer);
     s.report.print();
     ASSERT_GE(s.report.pageCount(), 3);
     EXPECT_EQ(pdfPages(file), 2);
@@ -165,7 +165,7 @@ TEST(ReportDevices, PrintingToAFileWritesThePagesAskedForLikeAnyPdf)
     // A target that cannot take the file is refused before any page is laid out.
     Sample other(5, 5);
     other.report.setShowPrintDialog(false);
-    other.report.setDeviceType("printer");
+    other.report.setDeviceType(Report::Device::Printer);
     other.report.setPrinterOutputFileName(dir.path());
     EXPECT_THROW(other.report.print(), ReportError);
     EXPECT_FALSE(other.report.document());

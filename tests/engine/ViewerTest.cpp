@@ -164,6 +164,19 @@ TEST_F(ViewerTest, OutlineHasAPageNodeWithItsLots)
     EXPECT_EQ(viewer.absolutePageNo(), viewer.pageCount());
 }
 
+TEST_F(ViewerTest, ASecondRunBuildsTheOutlineAgainFromItsFirstPage)
+{
+    report.printToDevices();
+    const int pages = viewer.pageCount();
+    report.printToDevices();
+    auto* tree = viewer.findChild<QTreeWidget*>("outline");
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(viewer.pageCount(), pages);
+    ASSERT_EQ(tree->topLevelItemCount(), pages);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Página 1");
+    EXPECT_EQ(tree->topLevelItem(pages - 1)->text(0), QString("Página %1").arg(pages));
+}
+
 TEST_F(ViewerTest, ThumbnailsOnePerPage)
 {
     report.printToDevices();
@@ -214,6 +227,22 @@ TEST_F(ViewerTest, SearchFindsEveryPageAndHighlightsTheHits)
     EXPECT_EQ(viewer.absolutePageNo(), 2);
 }
 
+TEST_F(ViewerTest, ANewSearchMarksItsOwnHitsOnThePageShown)
+{
+    report.printToDevices();
+    ASSERT_EQ(viewer.findText("peso total lote"), 5);
+    const std::vector<QRectF> whole = viewer.hitRectsOnPage();
+    // The start of the same words: as many hits in the same places, each marked narrower.
+    ASSERT_EQ(viewer.findText("peso total"), 5);
+    const std::vector<QRectF> start = viewer.hitRectsOnPage();
+    ASSERT_FALSE(whole.empty());
+    ASSERT_EQ(start.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_DOUBLE_EQ(start[i].left(), whole[i].left()) << i;
+        EXPECT_LT(start[i].width(), whole[i].width()) << i;
+    }
+}
+
 TEST_F(ViewerTest, HidingTheViewerStopsTheGenerationAtOnce)
 {
     sample::fillRows(data, 3000, 40);
@@ -252,7 +281,7 @@ TEST_F(ViewerTest, AReportDeletedWhileItsPagesAreMadeForAFileWritesNothing)
     MemoryPipeline rows;
     sample::fillRows(rows, 3000, 40);
     other->setPipeline(&rows);
-    other->setDeviceType(QStringLiteral("PDFFile"));
+    other->setDeviceType(Report::Device::PdfFile);
     other->setTextFileName(pdf);
     viewer.setReport(other);
     // The window that owns the report closes while the pages are being made: the report goes

@@ -56,7 +56,7 @@ TEST(PdfOutline, OneEntryPerLotInOrderOpeningItsPage)
 {
     test::TempDir dir;
     Sample s(400, 23); // 18 lots, some starting mid-page
-    s.report.setDeviceType("PDFFile");
+    s.report.setDeviceType(Report::Device::PdfFile);
     s.report.setTextFileName(dir.path("lotes.pdf"));
     s.report.print();
     const std::vector<PdfBookmark> marks = bookmarksOf(*s.report.document());
@@ -153,7 +153,7 @@ TEST(PdfOutline, DocumentPropertiesComeFromThePageSetup)
     p.author = "JOSÉ";
     p.subject = "Linha: 1 - ABATE   Data: 01/03/2024 a 31/03/2024";
     p.creator = "Orbex R210 0.1";
-    s.report.setDeviceType("PDFFile");
+    s.report.setDeviceType(Report::Device::PdfFile);
     s.report.setTextFileName(dir.path("props.pdf"));
     s.report.print();
     const QString pdf = dir.path("props.pdf");
@@ -168,7 +168,7 @@ TEST(PdfOutline, WithoutPropertiesTheTitleIsTheDocumentName)
 {
     test::TempDir dir;
     Sample s(5, 5);
-    s.report.setDeviceType("PDFFile");
+    s.report.setDeviceType(Report::Device::PdfFile);
     s.report.setTextFileName(dir.path("plain.pdf"));
     s.report.print();
     EXPECT_EQ(infoField(dir.path("plain.pdf"), "Title"), s.report.pageSetup().documentName);
@@ -194,7 +194,7 @@ TEST_F(ExportPdfTest, WritesThePdfAndSaysSo)
     EXPECT_EQ(answers.shown()[0].type, ui::DialogType::Information);
     EXPECT_EQ(outlineOf(path).size(), 3u);
     // The report stays on the PDF device, named after the file, without print dialog.
-    EXPECT_EQ(sample.report.deviceType(), "PDFFile");
+    EXPECT_EQ(sample.report.deviceType(), Report::Device::PdfFile);
     EXPECT_EQ(sample.report.textFileName(), path);
     EXPECT_FALSE(sample.report.showPrintDialog());
     EXPECT_EQ(filesIn(dir.path()), QStringList({"relatório de amostras.pdf"}));

@@ -52,7 +52,7 @@ public:
 protected:
     void B_VisualizaClick(QObject* sender) override
     {
-        relatorio.setDeviceType(QStringLiteral("Screen"));
+        relatorio.setDeviceType(engine::Report::Device::Screen);
         // Closes the preview from inside its modal loop once its pages are there.
         QTimer poll;
         poll.setInterval(10);
