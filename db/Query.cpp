@@ -467,23 +467,29 @@ struct Query::Private : QueryState
     }
 
     // Reads the next row from the cursor; false at the end.
-    bool fetch()
+    bool fetch() { return uniDirectional ? fetchUni() : fetchCached(); }
+
+    // The cursor's next row becomes the current one, read straight from the cursor.
+    bool fetchUni()
     {
-        if (uniDirectional) {
-            if (!cursor->fetch()) {
-                onRow = false;
-                rowCursor = nullptr;
-                return false;
-            }
-            onRow = true;
-            rowCursor = cursor.get();
-            ++uniRecNo;
-            if (uniAnyEdit) {
-                std::fill(uniEdited.begin(), uniEdited.end(), 0);
-                uniAnyEdit = false;
-            }
-            return true;
+        if (!cursor->fetch()) {
+            onRow = false;
+            rowCursor = nullptr;
+            return false;
         }
+        onRow = true;
+        rowCursor = cursor.get();
+        ++uniRecNo;
+        if (uniAnyEdit) {
+            std::fill(uniEdited.begin(), uniEdited.end(), 0);
+            uniAnyEdit = false;
+        }
+        return true;
+    }
+
+    // The cursor's next row is added to the rows kept.
+    bool fetchCached()
+    {
         if (fetchedAll)
             return false;
         if (!cursor->fetch()) {
@@ -690,20 +696,17 @@ void Query::next()
     if (d->eof)
         return;
     d->bof = false;
+    bool moved;
     if (d->uniDirectional) {
-        if (!d->fetch()) {
-            d->eof = true;
-            return;
-        }
-        notifyRowChanged();
-        return;
-    }
-    if (d->current + 1 < qsizetype(d->rows.size()) || d->fetch()) {
-        ++d->current;
-        notifyRowChanged();
+        moved = d->fetchUni();
     } else {
-        d->eof = true;
+        moved = d->current + 1 < qsizetype(d->rows.size()) || d->fetchCached();
+        d->current += moved;
     }
+    if (!moved)
+        d->eof = true;
+    else if (d->rowChangedReceivers > 0)
+        emit rowChanged();
 }
 
 void Query::prior()
