@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <QLocale>
@@ -12,6 +13,7 @@
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/DisplayText.h"
 #include "db/SqlParams.h"
 
 namespace orbex::db {
@@ -45,16 +47,9 @@ void Param::clear()
 
 namespace {
 
-QLocale displayLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-
 QString numberText(double value)
 {
-    return displayLocale().toString(value, 'g', 15);
+    return displayText(QVariant(value), FieldType::Float);
 }
 
 [[noreturn]] void notANumber(const QString& text)
@@ -99,12 +94,12 @@ qint32 toInt32(qint64 value)
 
 qint64 doubleToInt64(double value)
 {
-    // Rounds half to even, as the plant's other programs do.
-    const double rounded = std::nearbyint(value);
-    if (!std::isfinite(rounded) || rounded < -9.2e18 || rounded > 9.2e18)
+    // NaN fails both comparisons; rounding never carries a value inside the range out of it.
+    if (!(value >= -9.2e18 && value <= 9.2e18))
         throw DatabaseError(QStringLiteral("O valor %1 está fora do intervalo de um inteiro.")
                                 .arg(numberText(value)));
-    return qint64(rounded);
+    // Rounds half to even, as the plant's other programs do.
+    return qint64(std::nearbyint(value));
 }
 
 bool isDateType(FieldType type)
@@ -154,21 +149,35 @@ DateTime variantToDate(const QVariant& v)
     }
 }
 
-// The text of a non-null value stored in the field's own form.
-QString valueText(const QVariant& v, FieldType type)
+// What asString gives for a value in the field's own form: the text it is shown with,
+// except that a blob gives its bytes.
+QString textOf(const QVariant& v, FieldType type)
 {
+    if (type == FieldType::Blob && v.isValid())
+        return QString::fromLatin1(v.toByteArray());
+    return displayText(v, type);
+}
+
+// The cursor's value of column i in the field's own form.
+QVariant readValue(const Cursor& cursor, int i, FieldType type)
+{
+    if (cursor.isNull(i))
+        return {};
     switch (type) {
+    case FieldType::Integer: {
+        const qint64 value = cursor.integer(i);
+        if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+            return QVariant(int(value));
+        return QVariant(qlonglong(value));
+    }
+    case FieldType::LargeInt: return QVariant(qlonglong(cursor.integer(i)));
+    case FieldType::Boolean: return QVariant(cursor.integer(i) != 0);
+    case FieldType::Float: return QVariant(cursor.number(i));
     case FieldType::Date:
-        return datetime::toDate(variantToDate(v)).toString(QStringLiteral("dd/MM/yyyy"));
     case FieldType::Time:
-        return datetime::toQDateTime(variantToDate(v)).time().toString(QStringLiteral("hh:mm:ss"));
-    case FieldType::DateTime: return datetime::toDisplayText(variantToDate(v));
-    case FieldType::Float: return numberText(variantToDouble(v));
-    case FieldType::Integer:
-    case FieldType::LargeInt: return displayLocale().toString(variantToInt64(v));
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case FieldType::Blob: return QString::fromLatin1(v.toByteArray());
-    default: return v.toString();
+    case FieldType::DateTime: return QVariant(cursor.date(i));
+    case FieldType::Blob: return QVariant(cursor.blob(i));
+    default: return QVariant(cursor.text(i));
     }
 }
 
@@ -214,6 +223,9 @@ struct QueryState
     bool active = false;
     bool uniDirectional = false;
     std::unique_ptr<Cursor> cursor;
+    // The cursor while the current row is read straight from it (a unidirectional query on a
+    // row without local edits): a field then reads with one test before the driver's call.
+    const Cursor* rowCursor = nullptr;
 
     // Bidirectional: every row read so far, in the field's own form, edits included.
     std::vector<std::vector<QVariant>> rows;
@@ -240,204 +252,144 @@ struct QueryState
         return current >= 0 && current < qsizetype(rows.size());
     }
 
-    // The stored value of column i on the current row, or nullptr when it is to be read
-    // from the cursor.
-    const QVariant* stored(int i) const
+    // Where the current row's value of column i is: in the cursor, kept here (a row of a
+    // bidirectional query, a local edit), or nowhere (no current row).
+    struct Source
     {
-        if (uniDirectional)
-            return uniEdited[i] ? &uniEdits[i] : nullptr;
-        return &rows[current][i];
-    }
+        const Cursor* cursor = nullptr;
+        const QVariant* stored = nullptr;
+    };
 
-    QVariant readCursor(int i, FieldType type) const
+    Source source(int i) const
     {
-        if (cursor->isNull(i))
+        if (rowCursor)
+            return {rowCursor, nullptr};
+        requireActive();
+        if (!hasRow())
             return {};
-        switch (type) {
-        case FieldType::Integer: {
-            const qint64 value = cursor->integer(i);
-            if (value >= std::numeric_limits<int>::min()
-                && value <= std::numeric_limits<int>::max())
-                return QVariant(int(value));
-            return QVariant(qlonglong(value));
-        }
-        case FieldType::LargeInt: return QVariant(qlonglong(cursor->integer(i)));
-        case FieldType::Boolean: return QVariant(cursor->integer(i) != 0);
-        case FieldType::Float: return QVariant(cursor->number(i));
-        case FieldType::Date:
-        case FieldType::Time:
-        case FieldType::DateTime: return QVariant(cursor->date(i));
-        case FieldType::Blob: return QVariant(cursor->blob(i));
-        default: return QVariant(cursor->text(i));
-        }
+        if (uniDirectional)
+            return uniEdited[i] ? Source{nullptr, &uniEdits[i]} : Source{cursor.get(), nullptr};
+        return {nullptr, &rows[current][i]};
     }
 };
 
 // ---- Field ----------------------------------------------------------------------------
 
-namespace {
-
-class FieldImpl final : public Field
+bool Field::isNull() const
 {
-public:
-    FieldImpl(QueryState* state, int index, const QString& name, FieldType type)
-        : m_state(state), m_index(index), m_name(name), m_type(type)
-    { }
+    const auto [c, v] = m_state->source(m_index);
+    if (c)
+        return c->isNull(m_index);
+    return !v || !v->isValid();
+}
 
-    QString fieldName() const override { return m_name; }
-    int index() const override { return m_index; }
-    FieldType dataType() const override { return m_type; }
+QVariant Field::value() const
+{
+    const auto [c, v] = m_state->source(m_index);
+    if (c)
+        return readValue(*c, m_index, m_type);
+    return v ? *v : QVariant();
+}
 
-    QString displayLabel() const override { return m_label.isEmpty() ? m_name : m_label; }
-    void setDisplayLabel(const QString& label) override { m_label = label; }
-    bool isVisible() const override { return m_visible; }
-    void setVisible(bool visible) override { m_visible = visible; }
-
-    bool isNull() const override
-    {
-        m_state->requireActive();
-        if (!m_state->hasRow())
-            return true;
-        if (const QVariant* v = m_state->stored(m_index))
-            return !v->isValid();
-        return m_state->cursor->isNull(m_index);
-    }
-
-    QVariant value() const override
-    {
-        m_state->requireActive();
-        if (!m_state->hasRow())
-            return {};
-        if (const QVariant* v = m_state->stored(m_index))
-            return *v;
-        return m_state->readCursor(m_index, m_type);
-    }
-
-    double asFloat() const override
-    {
-        m_state->requireActive();
-        if (!m_state->hasRow())
+double Field::asFloat() const
+{
+    const auto [c, v] = m_state->source(m_index);
+    if (!c)
+        return v && v->isValid() ? variantToDouble(*v) : 0;
+    // Number readers give 0 for NULL: one driver call per value.
+    switch (m_type) {
+    case FieldType::Float: return c->number(m_index);
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Boolean: return double(c->integer(m_index));
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: return c->date(m_index);
+    default:
+        if (c->isNull(m_index))
             return 0;
-        if (const QVariant* v = m_state->stored(m_index))
-            return v->isValid() ? variantToDouble(*v) : 0;
-        // Number readers give 0 for NULL: one driver call per value.
-        const Cursor& c = *m_state->cursor;
-        switch (m_type) {
-        case FieldType::Float: return c.number(m_index);
-        case FieldType::Integer:
-        case FieldType::LargeInt:
-        case FieldType::Boolean: return double(c.integer(m_index));
-        case FieldType::Date:
-        case FieldType::Time:
-        case FieldType::DateTime: return c.date(m_index);
-        default:
-            if (c.isNull(m_index))
-                return 0;
-            if (m_type == FieldType::Blob)
-                notANumber(QString::fromLatin1(c.blob(m_index)));
-            return textToDouble(c.text(m_index));
-        }
-    }
-
-    qint32 asInteger() const override { return toInt32(asLargeInt()); }
-
-    qint64 asLargeInt() const override
-    {
-        m_state->requireActive();
-        if (!m_state->hasRow())
-            return 0;
-        if (const QVariant* v = m_state->stored(m_index))
-            return v->isValid() ? variantToInt64(*v) : 0;
-        const Cursor& c = *m_state->cursor;
-        switch (m_type) {
-        case FieldType::Integer:
-        case FieldType::LargeInt:
-        case FieldType::Boolean: return c.integer(m_index);
-        case FieldType::Float: return doubleToInt64(c.number(m_index));
-        case FieldType::Date:
-        case FieldType::Time:
-        case FieldType::DateTime: return doubleToInt64(c.date(m_index));
-        default:
-            return c.isNull(m_index) ? 0 : variantToInt64(m_state->readCursor(m_index, m_type));
-        }
-    }
-
-    QString asString() const override
-    {
-        if (isTextType(m_type)) {
-            m_state->requireActive();
-            if (!m_state->hasRow())
-                return QString(QLatin1String(""));
-            if (const QVariant* v = m_state->stored(m_index))
-                return v->isValid() ? valueText(*v, m_type) : QString(QLatin1String(""));
-            return m_state->cursor->text(m_index); // empty for NULL
-        }
-        const QVariant v = value();
-        return v.isValid() ? valueText(v, m_type) : QString(QLatin1String(""));
-    }
-
-    DateTime asDateTime() const override
-    {
-        m_state->requireActive();
-        if (!m_state->hasRow())
-            return 0;
-        if (const QVariant* v = m_state->stored(m_index))
-            return v->isValid() ? variantToDate(*v) : 0;
-        const Cursor& c = *m_state->cursor;
-        if (isDateType(m_type))
-            return c.date(m_index);
-        if (m_type == FieldType::Float)
-            return c.number(m_index);
-        if (c.isNull(m_index))
-            return 0;
-        if (isTextType(m_type))
-            return textToDate(c.text(m_index));
-        return variantToDate(m_state->readCursor(m_index, m_type));
-    }
-
-    QByteArray asBlob() const override
-    {
-        const QVariant v = value();
-        if (!v.isValid())
-            return {};
-        if (v.typeId() == QMetaType::QByteArray)
-            return v.toByteArray();
-        return asString().toUtf8();
-    }
-
-    QString displayText() const override
-    {
-        const QVariant v = value();
-        if (!v.isValid())
-            return QString(QLatin1String(""));
         if (m_type == FieldType::Blob)
-            return QStringLiteral("(BLOB)");
-        return valueText(v, m_type);
+            notANumber(QString::fromLatin1(c->blob(m_index)));
+        return textToDouble(c->text(m_index));
     }
+}
 
-    void setValue(const QVariant& value) override
-    {
-        m_state->requireActive();
-        if (!m_state->hasRow())
-            throw DatabaseError(QStringLiteral("Não há registro atual para alterar."));
-        QVariant normalized = normalize(value, m_type);
-        if (m_state->uniDirectional) {
-            m_state->uniEdits[m_index] = std::move(normalized);
-            m_state->uniEdited[m_index] = 1;
-            m_state->uniAnyEdit = true;
-        } else {
-            m_state->rows[m_state->current][m_index] = std::move(normalized);
-        }
+qint32 Field::asInteger() const
+{
+    return toInt32(asLargeInt());
+}
+
+qint64 Field::asLargeInt() const
+{
+    const auto [c, v] = m_state->source(m_index);
+    if (!c)
+        return v && v->isValid() ? variantToInt64(*v) : 0;
+    switch (m_type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Boolean: return c->integer(m_index);
+    case FieldType::Float: return doubleToInt64(c->number(m_index));
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: return doubleToInt64(c->date(m_index));
+    default: return c->isNull(m_index) ? 0 : variantToInt64(readValue(*c, m_index, m_type));
     }
+}
 
-private:
-    QueryState* m_state;
-    int m_index;
-    QString m_name;
-    FieldType m_type;
-    QString m_label;
-    bool m_visible = true;
-};
+QString Field::asString() const
+{
+    const auto [c, v] = m_state->source(m_index);
+    if (c) {
+        if (isTextType(m_type))
+            return c->text(m_index); // empty for NULL
+        return textOf(readValue(*c, m_index, m_type), m_type);
+    }
+    return v ? textOf(*v, m_type) : QString(QLatin1String(""));
+}
+
+DateTime Field::asDateTime() const
+{
+    const auto [c, v] = m_state->source(m_index);
+    if (!c)
+        return v && v->isValid() ? variantToDate(*v) : 0;
+    if (isDateType(m_type))
+        return c->date(m_index);
+    if (m_type == FieldType::Float)
+        return c->number(m_index);
+    if (c->isNull(m_index))
+        return 0;
+    if (isTextType(m_type))
+        return textToDate(c->text(m_index));
+    return variantToDate(readValue(*c, m_index, m_type));
+}
+
+QByteArray Field::asBlob() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return {};
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return asString().toUtf8();
+}
+
+void Field::setValue(const QVariant& value)
+{
+    m_state->requireActive();
+    if (!m_state->hasRow())
+        throw DatabaseError(QStringLiteral("Não há registro atual para alterar."));
+    QVariant normalized = normalize(value, m_type);
+    if (m_state->uniDirectional) {
+        m_state->uniEdits[m_index] = std::move(normalized);
+        m_state->uniEdited[m_index] = 1;
+        m_state->uniAnyEdit = true;
+        m_state->rowCursor = nullptr; // this row now reads through its edits
+    } else {
+        m_state->rows[m_state->current][m_index] = std::move(normalized);
+    }
+}
+
+namespace {
 
 [[noreturn]] void unidirectionalRefused()
 {
@@ -454,7 +406,7 @@ struct Query::Private : QueryState
     QStringList sql;
     std::vector<std::unique_ptr<Param>> params;
     QPointer<Database> database;
-    std::vector<std::unique_ptr<FieldImpl>> fields;
+    std::vector<std::unique_ptr<Field>> fields;
     std::function<void(Query&)> afterOpen;
     bool eof = true;
     bool bof = true;
@@ -515,21 +467,29 @@ struct Query::Private : QueryState
     }
 
     // Reads the next row from the cursor; false at the end.
-    bool fetch()
+    bool fetch() { return uniDirectional ? fetchUni() : fetchCached(); }
+
+    // The cursor's next row becomes the current one, read straight from the cursor.
+    bool fetchUni()
     {
-        if (uniDirectional) {
-            if (!cursor->fetch()) {
-                onRow = false;
-                return false;
-            }
-            onRow = true;
-            ++uniRecNo;
-            if (uniAnyEdit) {
-                std::fill(uniEdited.begin(), uniEdited.end(), 0);
-                uniAnyEdit = false;
-            }
-            return true;
+        if (!cursor->fetch()) {
+            onRow = false;
+            rowCursor = nullptr;
+            return false;
         }
+        onRow = true;
+        rowCursor = cursor.get();
+        ++uniRecNo;
+        if (uniAnyEdit) {
+            std::fill(uniEdited.begin(), uniEdited.end(), 0);
+            uniAnyEdit = false;
+        }
+        return true;
+    }
+
+    // The cursor's next row is added to the rows kept.
+    bool fetchCached()
+    {
         if (fetchedAll)
             return false;
         if (!cursor->fetch()) {
@@ -543,7 +503,7 @@ struct Query::Private : QueryState
         row.reserve(fields.size());
         const std::vector<QVariant>* previous = rows.empty() ? nullptr : &rows.back();
         for (const auto& f : fields) {
-            QVariant value = readCursor(f->index(), f->dataType());
+            QVariant value = readValue(*cursor, f->index(), f->dataType());
             // A text equal to the one above it in the same column shares its characters:
             // long results repeat the same line, product and lot row after row.
             if (previous && value.typeId() == QMetaType::QString) {
@@ -644,8 +604,8 @@ void Query::open()
     const int columns = cursor->columnCount();
     d->fields.reserve(columns);
     for (int i = 0; i < columns; ++i)
-        d->fields.push_back(
-            std::make_unique<FieldImpl>(d.get(), i, cursor->columnName(i), cursor->columnType(i)));
+        d->fields.push_back(std::unique_ptr<Field>(
+            new Field(d.get(), i, cursor->columnName(i), cursor->columnType(i))));
     d->cursor = std::move(cursor);
     d->rows.clear();
     d->current = -1;
@@ -688,6 +648,7 @@ void Query::close()
     if (!d->active)
         return;
     d->cursor.reset();
+    d->rowCursor = nullptr;
     d->active = false;
     d->rows.clear();
     d->rows.shrink_to_fit();
@@ -735,20 +696,17 @@ void Query::next()
     if (d->eof)
         return;
     d->bof = false;
+    bool moved;
     if (d->uniDirectional) {
-        if (!d->fetch()) {
-            d->eof = true;
-            return;
-        }
-        notifyRowChanged();
-        return;
-    }
-    if (d->current + 1 < qsizetype(d->rows.size()) || d->fetch()) {
-        ++d->current;
-        notifyRowChanged();
+        moved = d->fetchUni();
     } else {
-        d->eof = true;
+        moved = d->current + 1 < qsizetype(d->rows.size()) || d->fetchCached();
+        d->current += moved;
     }
+    if (!moved)
+        d->eof = true;
+    else if (d->rowChangedReceivers > 0)
+        emit rowChanged();
 }
 
 void Query::prior()
@@ -869,18 +827,6 @@ QVariant Query::rowValue(int recNo, int index) const
     return d->rows[recNo - 1][index];
 }
 
-QString Query::rowDisplayText(int recNo, int index) const
-{
-    checkRow(*d, recNo, index, int(d->fields.size()));
-    const QVariant& v = d->rows[recNo - 1][index];
-    if (!v.isValid())
-        return QString(QLatin1String(""));
-    const FieldType type = d->fields[index]->dataType();
-    if (type == FieldType::Blob)
-        return QStringLiteral("(BLOB)");
-    return valueText(v, type);
-}
-
 void Query::setRowValue(int recNo, int index, const QVariant& value)
 {
     checkRow(*d, recNo, index, int(d->fields.size()));
@@ -906,6 +852,11 @@ int Query::fieldCount() const
 }
 
 Field& Query::field(int index)
+{
+    return const_cast<Field&>(std::as_const(*this).field(index));
+}
+
+const Field& Query::field(int index) const
 {
     if (index < 0 || index >= fieldCount())
         throw DatabaseError(QStringLiteral("Campo de índice %1 inexistente.").arg(index));

@@ -54,36 +54,50 @@ private:
     QVariant m_value;
 };
 
+struct QueryState;
+
 // One column of the current row. Reads are cheap: values come straight from the driver's
-// current row unless the field holds a local edit.
+// current row unless the field holds a local edit. How a value is shown is for the layer
+// that shows it (db/DisplayText.h).
 class Field
 {
 public:
-    virtual ~Field() = default;
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
 
-    virtual QString fieldName() const = 0;
-    virtual int index() const = 0;
-    virtual FieldType dataType() const = 0;
+    QString fieldName() const { return m_name; }
+    int index() const { return m_index; }
+    FieldType dataType() const { return m_type; }
 
-    virtual QString displayLabel() const = 0;
-    virtual void setDisplayLabel(const QString& label) = 0;
-    virtual bool isVisible() const = 0;
-    virtual void setVisible(bool visible) = 0;
+    QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
+    void setDisplayLabel(const QString& label) { m_label = label; }
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
 
-    virtual bool isNull() const = 0;
-    virtual QVariant value() const = 0; // invalid QVariant for NULL; DateTime as double days
-    virtual double asFloat() const = 0; // NULL gives 0
-    virtual qint32 asInteger() const = 0;
-    virtual qint64 asLargeInt() const = 0;
-    virtual QString asString() const = 0; // NULL gives ""
-    virtual DateTime asDateTime() const = 0;
-    virtual QByteArray asBlob() const = 0;
-    // The text a grid shows: dates as dd/mm/yyyy (time added unless midnight), numbers
-    // without grouping in the user's locale, NULL as "".
-    virtual QString displayText() const = 0;
+    bool isNull() const;
+    QVariant value() const; // invalid QVariant for NULL; DateTime as double days
+    double asFloat() const; // NULL gives 0
+    qint32 asInteger() const;
+    qint64 asLargeInt() const;
+    QString asString() const; // NULL gives ""
+    DateTime asDateTime() const;
+    QByteArray asBlob() const;
 
     // A local edit of the current row's value; it never reaches the database.
-    virtual void setValue(const QVariant& value) = 0;
+    void setValue(const QVariant& value);
+
+private:
+    friend class Query;
+    Field(QueryState* state, int index, const QString& name, FieldType type)
+        : m_state(state), m_index(index), m_name(name), m_type(type)
+    { }
+
+    QueryState* m_state;
+    int m_index;
+    QString m_name;
+    FieldType m_type;
+    QString m_label;
+    bool m_visible = true;
 };
 
 // A statement on a named connection, with named parameters and record navigation.
@@ -134,9 +148,8 @@ public:
     // (what a grid reads while it paints). Not for unidirectional queries.
     // Reads rows from the server until `count` are held or the result ends; how many are held.
     int fetchUpTo(int count);
-    bool isFetchedAll() const;                          // the result has been read to its end
-    QVariant rowValue(int recNo, int index) const;      // as Field::value
-    QString rowDisplayText(int recNo, int index) const; // as Field::displayText
+    bool isFetchedAll() const;                     // the result has been read to its end
+    QVariant rowValue(int recNo, int index) const; // as Field::value
     void setRowValue(int recNo, int index, const QVariant& value); // a local edit
 
     void setUniDirectional(bool on); // no row cache: first() after next() is refused
@@ -144,6 +157,7 @@ public:
 
     int fieldCount() const;
     Field& field(int index);
+    const Field& field(int index) const;
     Field& fieldByName(const QString& name); // DatabaseError when absent
     Field* findField(const QString& name);
 

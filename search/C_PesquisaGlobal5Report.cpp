@@ -18,6 +18,7 @@
 
 #include "controls/grid/DataGrid.h"
 #include "db/DatabaseError.h"
+#include "db/DisplayText.h"
 #include "db/Query.h"
 #include "forms/C_Consult_Form5.h"
 #include "forms/FormKeys.h"
@@ -216,14 +217,15 @@ void TF_PesquisaGlobal5Report::coleta(QStringList& lista)
 {
     const int campo = campoResultado();
     if (!multi()) {
-        lista.append(m_query->field(campo).displayText());
+        lista.append(db::displayText(m_query->field(campo)));
         return;
     }
     if (!m_query->isActive())
         return;
     if (m_query->fetchUpTo(2) == 1) {
         // A single row listed is the choice, marked or not.
-        lista.append(m_query->rowDisplayText(1, campo));
+        lista.append(
+            db::displayText(m_query->rowValue(1, campo), m_query->field(campo).dataType()));
         return;
     }
     grid::QueryModel& model = *m_grid->model();
@@ -231,7 +233,8 @@ void TF_PesquisaGlobal5Report::coleta(QStringList& lista)
     const int sel = 0;
     for (int row = 1; row <= m_query->recordCount(); ++row) {
         if (m_query->rowValue(row, sel).toDouble() == 1)
-            lista.append(m_query->rowDisplayText(row, campo));
+            lista.append(
+                db::displayText(m_query->rowValue(row, campo), m_query->field(campo).dataType()));
     }
 }
 

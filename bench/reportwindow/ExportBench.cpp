@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include "db/Database.h"
+#include "db/DisplayText.h"
 #include "db/Query.h"
 #include "engine/PdfOutline.h"
 #include "engine/Report.h"
@@ -162,7 +163,7 @@ void writeDirect(db::Query& q, const QString& path)
                 break;
             default:
                 worksheet_write_string(sheet, row, lxw_col_t(c),
-                                       f.displayText().toUtf8().constData(), nullptr);
+                                       db::displayText(f).toUtf8().constData(), nullptr);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "db/DisplayText.h"
 #include "ui/ErrorHandling.h"
 
 namespace orbex::grid {
@@ -12,6 +13,13 @@ bool isNumeric(db::FieldType type)
 {
     using db::FieldType;
     return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Float;
+}
+
+// A cell as the grid shows it, from a row the query already holds.
+QString cellText(const db::Query& query, int recNo, int field)
+{
+    const QVariant value = query.rowValue(recNo, field);
+    return db::displayText(value, query.field(field).dataType());
 }
 } // namespace
 
@@ -121,7 +129,7 @@ QString QueryModel::value(int row, const QString& fieldName) const
     if (!m_query || !m_query->isActive() || row < 0 || row >= m_rows)
         return QString();
     const db::Field* f = m_query->findField(fieldName);
-    return f ? m_query->rowDisplayText(row + 1, f->index()) : QString();
+    return f ? cellText(*m_query, row + 1, f->index()) : QString();
 }
 
 void QueryModel::grow(int rows)
@@ -171,11 +179,11 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         if (index.column() == m_checkColumn)
             return {};
-        return m_query->rowDisplayText(recNo, field);
+        return cellText(*m_query, recNo, field);
     case Qt::CheckStateRole:
         if (index.column() != m_checkColumn)
             return {};
-        return m_query->rowDisplayText(recNo, field) == m_checked ? Qt::Checked : Qt::Unchecked;
+        return cellText(*m_query, recNo, field) == m_checked ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
         if (index.column() == m_checkColumn)
             return int(Qt::AlignCenter);

@@ -10,6 +10,7 @@
 #include <xlsxwriter.h>
 
 #include "db/DatabaseError.h"
+#include "db/DisplayText.h"
 #include "db/Query.h"
 #include "fileout/SafeFileWriter.h"
 #include "fileout/StandardErrorCapture.h"
@@ -197,7 +198,7 @@ private:
     void writeNumber(lxw_row_t row, lxw_col_t col, double value, const db::Field& field)
     {
         if (!std::isfinite(value)) {
-            writeText(row, col, field.displayText());
+            writeText(row, col, db::displayText(field));
             return;
         }
         if (m_options.style == QueryWorkbookOptions::Style::Typed && m_needed[col] < kGeneralDigits)
@@ -212,7 +213,7 @@ private:
     {
         const std::optional<double> serial = excelSerial(value);
         if (!serial) {
-            writeText(row, col, field.displayText());
+            writeText(row, col, db::displayText(field));
             return;
         }
         needWidth(col, withTime ? kDateTimeWidth : kDateWidth);
@@ -243,14 +244,14 @@ private:
             case CellKind::Integer: writeNumber(row, col, double(field.asInteger()), field); return;
             case CellKind::Date: writeDate(row, col, field.asDateTime(), false, field); return;
             case CellKind::DateTime: writeDate(row, col, field.asDateTime(), true, field); return;
-            default: writeText(row, col, field.displayText()); return;
+            default: writeText(row, col, db::displayText(field)); return;
             }
         }
         const db::FieldType type = field.dataType();
         const bool dateType = type == db::FieldType::Date || type == db::FieldType::DateTime;
         const bool numberType = type == db::FieldType::Integer || type == db::FieldType::LargeInt
                                 || type == db::FieldType::Float;
-        const QString text = field.displayText();
+        const QString text = db::displayText(field);
         growWidth(col, text.size(), 10);
         const DetectedCell cell = detectCell(type, false, text,
                                              dateType     ? field.asDateTime()

@@ -20,6 +20,7 @@
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/DisplayText.h"
 #include "db/Query.h"
 #include "tests/db/Backends.h"
 
@@ -262,9 +263,9 @@ TEST_P(DriverBehaviour, BoundValuesOfEachTypeReadBackWithTheirColumnTypes)
     EXPECT_DOUBLE_EQ(q->field(1).asFloat(), 10.5);
     EXPECT_EQ(q->field(2).asString(), QStringLiteral("Ação & cia"));
     EXPECT_DOUBLE_EQ(q->field(3).asDateTime(), at(2024, 3, 1, 10, 30, 15));
-    EXPECT_EQ(q->field(3).displayText(), QStringLiteral("01/03/2024 10:30:15"));
+    EXPECT_EQ(displayText(q->field(3)), QStringLiteral("01/03/2024 10:30:15"));
     EXPECT_EQ(q->field(4).asBlob(), QByteArray::fromHex("00FF10"));
-    EXPECT_EQ(q->field(4).displayText(), QStringLiteral("(BLOB)"));
+    EXPECT_EQ(displayText(q->field(4)), QStringLiteral("(BLOB)"));
 
     q->next();
     for (int i = 1; i < q->fieldCount(); ++i) {
@@ -273,13 +274,13 @@ TEST_P(DriverBehaviour, BoundValuesOfEachTypeReadBackWithTheirColumnTypes)
         EXPECT_FALSE(q->field(i).value().isValid());
         EXPECT_EQ(q->field(i).asString(), QString());
         EXPECT_EQ(q->field(i).asFloat(), 0);
-        EXPECT_EQ(q->field(i).displayText(), QString());
+        EXPECT_EQ(displayText(q->field(i)), QString());
     }
     EXPECT_FALSE(q->field(0).isNull());
 
     q->next();
     EXPECT_DOUBLE_EQ(q->field(1).value().toDouble(), -2.25);
-    EXPECT_EQ(q->field(3).displayText(), QStringLiteral("30/12/1899")); // midnight: date only
+    EXPECT_EQ(displayText(q->field(3)), QStringLiteral("30/12/1899")); // midnight: date only
     EXPECT_DOUBLE_EQ(q->field(3).asDateTime(), 0);
 }
 
@@ -497,7 +498,7 @@ TEST_P(DriverBehaviour, DisplayTextFollowsTheUsersLocaleWithoutGrouping)
     q.setSql({onItems("select amount * 100000 + 0.25 as big, amount from items where id = 1")});
     q.open();
     ASSERT_EQ(q.field(0).dataType(), FieldType::Float);
-    EXPECT_EQ(q.field(0).displayText(), QStringLiteral("1050000,25"));
+    EXPECT_EQ(displayText(q.field(0)), QStringLiteral("1050000,25"));
     EXPECT_EQ(q.field(1).asString(), QStringLiteral("10,5"));
     QLocale::setDefault(previous);
 }
@@ -569,13 +570,13 @@ TEST(OdbcDriver, EveryColumnTypeOfTheDriverMapsToAFieldType)
         } else {
             EXPECT_EQ(f.value(), e.value);
         }
-        EXPECT_EQ(f.displayText(), QString::fromLatin1(e.display));
+        EXPECT_EQ(displayText(f), QString::fromLatin1(e.display));
     }
     q.next();
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name);
         EXPECT_TRUE(q.fieldByName(QString::fromLatin1(e.name)).isNull());
-        EXPECT_EQ(q.fieldByName(QString::fromLatin1(e.name)).displayText(), QString());
+        EXPECT_EQ(displayText(q.fieldByName(QString::fromLatin1(e.name))), QString());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "db/Database.h"
 #include "db/DatabaseError.h"
+#include "db/DisplayText.h"
 #include "db/Query.h"
 #include "server/Database.h"
 #include "server/Session.h"
@@ -78,7 +79,7 @@ TEST_F(EmbeddedServer, BindsAndReadsEveryTypeInTheAdoptedSession)
     EXPECT_EQ(q.fieldByName(QStringLiteral("peso_liquido")).dataType(), FieldType::Float);
     EXPECT_EQ(q.fieldByName(QStringLiteral("usuario_criacao")).dataType(), FieldType::Text);
     EXPECT_EQ(q.field(0).asInteger(), 1);
-    EXPECT_EQ(q.field(1).displayText(), QStringLiteral("01/03/2024 23:59:59"));
+    EXPECT_EQ(displayText(q.field(1)), QStringLiteral("01/03/2024 23:59:59"));
     EXPECT_DOUBLE_EQ(q.field(2).asFloat(), 12.345);
     EXPECT_EQ(q.field(3).asString(), QStringLiteral("José"));
     q.next();
