@@ -29,7 +29,7 @@ QString textoPedido(const PedidoR210& pedido);
 bool lePedido(const QString& texto, PedidoR210* pedido, QString* erro);
 
 // Creates the R210 window hidden, runs its show step, fills its controls and runs their
-// validations as a user leaving each field would, then sends the report to the "PDFFile"
+// validations as a user leaving each field would, then sends the report to the PDF-file
 // device, or writes the report query's rows to the workbook `xlsx`. The file appears only
 // when the whole of it was written (written aside, then renamed over the target). Returns an empty text on success, otherwise the message the
 // window gave (a line it does not offer, a code that failed its validation, a database or

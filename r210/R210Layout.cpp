@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "engine/Model.h"
+#include "engine/ReportError.h"
 #include "r210/R210Filtros.h"
 
 namespace orbex::r210 {
@@ -23,30 +24,6 @@ QString u8(const char* text)
     return QString::fromUtf8(text);
 }
 
-// A detail column with its heading in the page header.
-struct Coluna
-{
-    const char* titulo;
-    const char* campo;
-    double left;
-    double width;
-    bool direita;
-    bool peso;
-};
-
-const Coluna kColunas[] = {
-    {"Sequência", "SEQUENCIA_ETIQUETA", 2.1, 10.3, true, false},
-    {"Pré-Etiqueta", "ETIQUETA", 13.2, 27.3, false, false},
-    {"Data Pré-Etiqueta", "DATA_PRE_ETIQUETA", 41.8, 23.8, false, false},
-    {"Usuário", "USUARIO_PRE_ETIQUETA", 65.9, 14.0, false, false},
-    {"Peso", "PESO_LIQUIDO", 81.2, 15.3, true, true},
-    {"Data Apontamento Coleta", "DATA_COLETA_AMOSTRA", 98.7, 28.0, false, false},
-    {"Usuário Coleta", "USUARIO_COLETA_AMOSTRA", 130.7, 18.5, false, false},
-    {"Testeira", "NUMERO_CAIXA", 150.3, 18.5, false, false},
-    {"Peso", "PESO", 167.2, 15.6, true, true},
-    {"Dif.", "DIFERENCA_PESO", 183.9, 13.2, true, true},
-};
-
 // The four totals under their columns: count of labels, sums of the sample weight, the box
 // weight and the difference; restarted per lot, or never (reset null).
 void totais(Band& band, double top, const Group* reset)
@@ -63,6 +40,26 @@ void totais(Band& band, double top, const Group* reset)
 }
 
 } // namespace
+
+const ColunaR210 kColunasR210[10] = {
+    {"Sequência", "SEQUENCIA_ETIQUETA", 2.1, 10.3, true, false},
+    {"Pré-Etiqueta", "ETIQUETA", 13.2, 27.3, false, false},
+    {"Data Pré-Etiqueta", "DATA_PRE_ETIQUETA", 41.8, 23.8, false, false},
+    {"Usuário", "USUARIO_PRE_ETIQUETA", 65.9, 14.0, false, false},
+    {"Peso", "PESO_LIQUIDO", 81.2, 15.3, true, true},
+    {"Data Apontamento Coleta", "DATA_COLETA_AMOSTRA", 98.7, 28.0, false, false},
+    {"Usuário Coleta", "USUARIO_COLETA_AMOSTRA", 130.7, 18.5, false, false},
+    {"Testeira", "NUMERO_CAIXA", 150.3, 18.5, false, false},
+    {"Peso", "PESO", 167.2, 15.6, true, true},
+    {"Dif.", "DIFERENCA_PESO", 183.9, 13.2, true, true},
+};
+
+Item& itemDoRelatorio(const ReportDefinition& r, const QString& name)
+{
+    if (Item* item = r.findItem(name))
+        return *item;
+    throw ReportError(QStringLiteral("O relatório não tem o item \"%1\".").arg(name));
+}
 
 QString formatoPeso()
 {
@@ -135,7 +132,7 @@ void montaRelatorio(ReportDefinition& r)
     Band& ph = r.pageHeader;
     ph.setHeightMm(46.3);
     Item* logo = ph.addImage(QRectF(0.3, 0.3, 42.1, 18.3), ImageMode::Stretch);
-    logo->name = QStringLiteral("ppImage1");
+    logo->name = kItemLogotipo;
     ph.addLabel(QRectF(0, 13.0, largura, 6), u8("Controle de Amostras Produção"), arial(14, true),
                 Qt::AlignRight)
         ->name = QStringLiteral("ppLabel1");
@@ -150,11 +147,10 @@ void montaRelatorio(ReportDefinition& r)
         ph.addField(QRectF(21.4, top, 81.5, 3.2), QString::fromLatin1(valores[i]),
                     arial(7, false, true));
     }
-    ph.addCheckBox(QRectF(145.0, 20.1, 3.7, 4.2), true)->name = QStringLiteral("ppchkSorteados");
+    ph.addCheckBox(QRectF(145.0, 20.1, 3.7, 4.2), true)->name = kItemSorteados;
     ph.addLabel(QRectF(149.8, 20.9, 40, 3.2), QStringLiteral("Sorteados"), arial(7, false, true))
         ->name = QStringLiteral("ppLabel12");
-    ph.addCheckBox(QRectF(145.0, 23.8, 3.7, 4.2), false)->name = QStringLiteral(
-        "ppChkSorteadosSemColeta");
+    ph.addCheckBox(QRectF(145.0, 23.8, 3.7, 4.2), false)->name = kItemSorteadosSemColeta;
     ph.addLabel(QRectF(149.8, 24.6, 47, 3.2), QStringLiteral("Sorteados sem Apontamento Coleta"),
                 arial(7, false, true))
         ->name = QStringLiteral("ppLabel18");
@@ -166,7 +162,7 @@ void montaRelatorio(ReportDefinition& r)
 
     // Detail: one line per sample, with the column headings in the page header.
     r.detail.setHeightMm(3.4);
-    for (const Coluna& c : kColunas) {
+    for (const ColunaR210& c : kColunasR210) {
         const Qt::Alignment align = c.direita ? Qt::AlignRight : Qt::AlignLeft;
         ph.addLabel(QRectF(c.left, 42.6, c.width, 3.2), u8(c.titulo), arial(7, true), align);
         r.detail.addField(QRectF(c.left, 0.2, c.width, 3.0), QString::fromLatin1(c.campo), arial(7),

@@ -3,8 +3,9 @@
 #include <QStringList>
 
 namespace orbex::engine {
+struct Item;
 class ReportDefinition;
-}
+} // namespace orbex::engine
 
 namespace orbex::r210 {
 
@@ -21,11 +22,34 @@ struct DescricoesR210
     QString produto;
 };
 
+// The items of the layout the window changes between runs, by the names the layout gives
+// them: the company's logo and the two sample-mode check boxes.
+inline const QString kItemLogotipo = QStringLiteral("ppImage1");
+inline const QString kItemSorteados = QStringLiteral("ppchkSorteados");
+inline const QString kItemSorteadosSemColeta = QStringLiteral("ppChkSorteadosSemColeta");
+
+// The item named `name` of the layout `r`. A name the layout lacks means the window and the
+// layout disagree: a ReportError naming the item, not a silent null.
+engine::Item& itemDoRelatorio(const engine::ReportDefinition& r, const QString& name);
+
+// A detail column of the report: its heading in the page header, the query field it prints,
+// its place and width (mm), right-aligned or not, printed as a weight or as it comes.
+struct ColunaR210
+{
+    const char* titulo;
+    const char* campo;
+    double left;
+    double width;
+    bool direita;
+    bool peso;
+};
+// The ten detail columns, left to right.
+extern const ColunaR210 kColunasR210[10];
+
 // The printed form of the sample-control report (ppRelatorio) on A4 portrait: the page
 // header with the logo, the title, the chosen filters, the sample-mode check boxes and the
 // "R210" box; one lot group (ppGroup3) kept together, with its header and totals; one
-// detail line per sample; the report totals; the page footer. Items the window changes
-// between runs are named: ppImage1, ppchkSorteados, ppChkSorteadosSemColeta.
+// detail line per sample (kColunasR210); the report totals; the page footer.
 void montaRelatorio(engine::ReportDefinition& r);
 
 // What the page prints when the query returned no sample: the header's filters as the query

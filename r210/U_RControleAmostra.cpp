@@ -28,11 +28,10 @@
 #include "reportwindow/PlanilhaSemJanela.h"
 #include "reportwindow/preview/U_Preview.h"
 #include "ui/ErrorHandling.h"
+#include "ui/ScopeGuard.h"
 #include "ui/UiServices.h"
 
 namespace orbex {
-
-QPointer<reportwindow::TF_Preview> F_Preview;
 
 namespace {
 
@@ -188,20 +187,22 @@ void TF_RControleAmostra::build()
     forms::onExit(edtOrdemProducao, [this] { edtOrdemProducaoExit(); });
     forms::onExit(edtOrdemVenda, [this] { edtOrdemVendaExit(); });
     forms::onExit(edtProduto, [this] { edtProdutoExit(); });
-    for (QWidget* campo : {static_cast<QWidget*>(edtOrdemProducao),
-                           static_cast<QWidget*>(edtOrdemVenda), static_cast<QWidget*>(edtProduto)})
-        campo->installEventFilter(this);
+    for (const LookUp& l : lookUps()) {
+        l.campo->installEventFilter(this); // F3
+        connect(l.botao, &QToolButton::clicked, this,
+                ui::guarded(l.botao, [this, clique = l.clique] { (this->*clique)(); }));
+    }
     // The base hides the export command; this window offers it and binds it itself.
     B_Exportar()->show();
     connect(B_Exportar(), &QToolButton::clicked, this,
             ui::guarded(B_Exportar(), [this] { B_ExportarClick(); }));
+}
 
-    connect(btnOrdemProducao, &QToolButton::clicked, this,
-            ui::guarded(btnOrdemProducao, [this] { btnOrdemProducaoClick(); }));
-    connect(btnOrdemVenda, &QToolButton::clicked, this,
-            ui::guarded(btnOrdemVenda, [this] { btnOrdemVendaClick(); }));
-    connect(btnProduto, &QToolButton::clicked, this,
-            ui::guarded(btnProduto, [this] { btnProdutoClick(); }));
+std::array<TF_RControleAmostra::LookUp, 3> TF_RControleAmostra::lookUps() const
+{
+    return {{{edtOrdemProducao, btnOrdemProducao, &TF_RControleAmostra::btnOrdemProducaoClick},
+             {edtOrdemVenda, btnOrdemVenda, &TF_RControleAmostra::btnOrdemVendaClick},
+             {edtProduto, btnProduto, &TF_RControleAmostra::btnProdutoClick}}};
 }
 
 void TF_RControleAmostra::preparaRelatorio() const
@@ -395,41 +396,44 @@ QVariant TF_RControleAmostra::pesquisa(const QString& sql, const QString& orderF
     return F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch, orderField);
 }
 
-void TF_RControleAmostra::btnOrdemProducaoClick()
+void TF_RControleAmostra::pesquisaCampo(QWidget* campo, const std::function<QString()>& sql,
+                                        const QString& ordem,
+                                        const std::function<void(const QVariant&)>& poeValor,
+                                        const std::function<void()>& aoSair)
 {
     // The field that had the focus is validated before the list opens.
-    edtOrdemProducao->setFocus(Qt::OtherFocusReason);
+    campo->setFocus(Qt::OtherFocusReason);
     if (!temLinha())
         return;
-    const QVariant resultado = pesquisa(r210::pesquisaOrdemProducao(filtros()), QString());
+    const QVariant resultado = pesquisa(sql(), ordem);
     if (ehNulo(resultado))
         return;
-    edtOrdemProducao->setValue(resultado.toDouble());
-    edtOrdemProducaoExit();
+    poeValor(resultado);
+    aoSair();
+}
+
+void TF_RControleAmostra::btnOrdemProducaoClick()
+{
+    pesquisaCampo(
+        edtOrdemProducao, [this] { return r210::pesquisaOrdemProducao(filtros()); }, QString(),
+        [this](const QVariant& v) { edtOrdemProducao->setValue(v.toDouble()); },
+        [this] { edtOrdemProducaoExit(); });
 }
 
 void TF_RControleAmostra::btnOrdemVendaClick()
 {
-    edtOrdemVenda->setFocus(Qt::OtherFocusReason);
-    if (!temLinha())
-        return;
-    const QVariant resultado = pesquisa(r210::pesquisaOrdemVenda(filtros()), QString());
-    if (ehNulo(resultado))
-        return;
-    edtOrdemVenda->setText(resultado.toString());
-    edtOrdemVendaExit();
+    pesquisaCampo(
+        edtOrdemVenda, [this] { return r210::pesquisaOrdemVenda(filtros()); }, QString(),
+        [this](const QVariant& v) { edtOrdemVenda->setText(v.toString()); },
+        [this] { edtOrdemVendaExit(); });
 }
 
 void TF_RControleAmostra::btnProdutoClick()
 {
-    edtProduto->setFocus(Qt::OtherFocusReason);
-    if (!temLinha())
-        return;
-    const QVariant resultado = pesquisa(r210::pesquisaProduto(), r210::ordemPesquisaProduto());
-    if (ehNulo(resultado))
-        return;
-    edtProduto->setText(resultado.toString());
-    edtProdutoExit();
+    pesquisaCampo(
+        edtProduto, [] { return r210::pesquisaProduto(); }, r210::ordemPesquisaProduto(),
+        [this](const QVariant& v) { edtProduto->setText(v.toString()); },
+        [this] { edtProdutoExit(); });
 }
 
 bool TF_RControleAmostra::eventFilter(QObject* watched, QEvent* event)
@@ -437,12 +441,10 @@ bool TF_RControleAmostra::eventFilter(QObject* watched, QEvent* event)
     // F3 opens the field's look-up whatever Shift, Ctrl or Alt are held; the key goes on
     // to the field as well.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
-        if (watched == edtOrdemProducao)
-            ui::runGuarded(edtOrdemProducao, [this] { btnOrdemProducaoClick(); });
-        else if (watched == edtOrdemVenda)
-            ui::runGuarded(edtOrdemVenda, [this] { btnOrdemVendaClick(); });
-        else if (watched == edtProduto)
-            ui::runGuarded(edtProduto, [this] { btnProdutoClick(); });
+        for (const LookUp& l : lookUps()) {
+            if (watched == l.campo)
+                ui::runGuarded(l.campo, [this, clique = l.clique] { (this->*clique)(); });
+        }
     }
     return TF_Print_Form5::eventFilter(watched, event);
 }
@@ -453,8 +455,9 @@ void TF_RControleAmostra::abreRelatorio()
     m_qRelatorio->close();
     r210::bindRelatorio(*m_qRelatorio, filtros());
     m_qRelatorio->open();
-    m_ppRelatorio->findItem(QStringLiteral("ppchkSorteados"))->checked = rdbSorteadas->isChecked();
-    m_ppRelatorio->findItem(QStringLiteral("ppChkSorteadosSemColeta"))->checked =
+    engine::ReportDefinition& layout = m_ppRelatorio->definition();
+    r210::itemDoRelatorio(layout, r210::kItemSorteados).checked = rdbSorteadas->isChecked();
+    r210::itemDoRelatorio(layout, r210::kItemSorteadosSemColeta).checked =
         rdbSorteadasSemColeta->isChecked();
     r210::aplicaPropriedadesR210(*m_ppRelatorio, *m_qRelatorio, filtros(), cmbLinha->currentText());
     // With no sample the page still shows what was asked for, and says nothing was found.
@@ -474,17 +477,8 @@ void TF_RControleAmostra::B_VisualizaClick(QObject* sender)
         return;
     }
     m_ppRelatorio->setDeviceType(engine::Report::Device::Screen);
-    std::unique_ptr<reportwindow::TF_Preview> preview(new reportwindow::TF_Preview(nullptr));
-    F_Preview = preview.get();
-    try {
-        preview->Execute(m_ppRelatorio);
-    } catch (...) {
-        preview.reset();
-        m_qRelatorio->close();
-        throw;
-    }
-    preview.reset();
-    m_qRelatorio->close();
+    const ui::ScopeGuard fecha([this] { m_qRelatorio->close(); });
+    reportwindow::runPreview(*m_ppRelatorio);
 }
 
 void TF_RControleAmostra::B_ExportarClick()
@@ -492,13 +486,8 @@ void TF_RControleAmostra::B_ExportarClick()
     // The field being typed in is validated first, as before the report commands.
     forms::leaveFocusedControl(this);
     abreRelatorio();
-    try {
-        exportar_relatorio(*m_qRelatorio, *m_ppRelatorio, 0);
-    } catch (...) {
-        m_qRelatorio->close();
-        throw;
-    }
-    m_qRelatorio->close();
+    const ui::ScopeGuard fecha([this] { m_qRelatorio->close(); });
+    exportar_relatorio(*m_qRelatorio, *m_ppRelatorio, 0);
 }
 
 void TF_RControleAmostra::geraPdf(const QString& fileName)
@@ -506,13 +495,8 @@ void TF_RControleAmostra::geraPdf(const QString& fileName)
     abreRelatorio();
     m_ppRelatorio->setDeviceType(engine::Report::Device::PdfFile);
     m_ppRelatorio->setTextFileName(fileName);
-    try {
-        m_ppRelatorio->print();
-    } catch (...) {
-        m_qRelatorio->close();
-        throw;
-    }
-    m_qRelatorio->close();
+    const ui::ScopeGuard fecha([this] { m_qRelatorio->close(); });
+    m_ppRelatorio->print();
 }
 
 QString TF_RControleAmostra::geraPlanilha(const QString& fileName)
@@ -522,31 +506,25 @@ QString TF_RControleAmostra::geraPlanilha(const QString& fileName)
     r210::bindRelatorio(*m_qRelatorio, filtros());
     // A year of samples is written as it is read, not kept.
     m_qRelatorio->setUniDirectional(true);
-    QString erro;
-    try {
-        m_qRelatorio->open();
-        erro = reportwindow::exportarPlanilhaSemJanela(*m_qRelatorio, fileName);
-    } catch (...) {
+    const ui::ScopeGuard fecha([this] {
         m_qRelatorio->close();
         m_qRelatorio->setUniDirectional(false);
-        throw;
-    }
-    m_qRelatorio->close();
-    m_qRelatorio->setUniDirectional(false);
-    return erro;
+    });
+    m_qRelatorio->open();
+    return reportwindow::exportarPlanilhaSemJanela(*m_qRelatorio, fileName);
 }
 
 void TF_RControleAmostra::ppRelatorioBeforePrint()
 {
     preparaRelatorio();
-    engine::Item* logo = m_ppRelatorio->findItem(QStringLiteral("ppImage1"));
-    if (!logo || !logo->visible || logo->tag == 1)
+    engine::Item& logo = r210::itemDoRelatorio(m_ppRelatorio->definition(), r210::kItemLogotipo);
+    if (!logo.visible || logo.tag == 1)
         return;
-    logo->tag = 1;
+    logo.tag = 1;
     // Once per window; a failure leaves the image as it was.
     try {
         if (std::unique_ptr<QImage> imagem = LogotipoEmpresa())
-            logo->image = *imagem;
+            logo.image = *imagem;
     } catch (...) { }
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 
-#include <QPointer>
 #include <QVariant>
 
 #include "r210/R210Filtros.h"
 #include "reportwindow/C_Print_Form5.h"
+#include "reportwindow/preview/U_Preview.h"
 #include "search/SearchDialogs.h"
 
 class QComboBox;
@@ -27,9 +28,6 @@ namespace orbex::engine {
 class QueryPipeline;
 class Report;
 } // namespace orbex::engine
-namespace orbex::reportwindow {
-class TF_Preview;
-}
 
 namespace orbex {
 
@@ -74,7 +72,7 @@ public:
     // the export dialog over it and the report.
     void B_ExportarClick();
     void ppRelatorioBeforePrint();
-    // The report command with the "PDFFile" device: the query run with the current filters,
+    // The report command with the PDF-file device: the query run with the current filters,
     // the report written to `fileName`, the query closed again.
     void geraPdf(const QString& fileName);
     // The same query's rows written to the workbook `fileName` as the export dialog's
@@ -102,6 +100,21 @@ private:
     // Leaving a date box: a refused text is reported and ends a running command.
     void edtDataExit(controls::TDateEdit* data);
     QVariant pesquisa(const QString& sql, const QString& orderField);
+    // A look-up: the focus to `campo` (the field left is validated first), then, with a line
+    // chosen, the search dialog on the statement `sql` builds at that moment (it reads the
+    // filters just validated), ordered by `ordem`; a chosen value is put in the field by
+    // `poeValor` and validated by the field's exit handler `aoSair`.
+    void pesquisaCampo(QWidget* campo, const std::function<QString()>& sql, const QString& ordem,
+                       const std::function<void(const QVariant&)>& poeValor,
+                       const std::function<void()>& aoSair);
+    // The three look-ups: the field, its picture button and the look-up command both run.
+    struct LookUp
+    {
+        QWidget* campo;
+        QToolButton* botao;
+        void (TF_RControleAmostra::*clique)();
+    };
+    std::array<LookUp, 3> lookUps() const;
     bool temLinha() const;
 
     Pesquisa m_pesquisa;
@@ -129,6 +142,6 @@ private:
 };
 
 // The preview window of the running preview command; empty otherwise.
-extern QPointer<reportwindow::TF_Preview> F_Preview;
+using reportwindow::F_Preview;
 
 } // namespace orbex

@@ -1,7 +1,5 @@
 #include "reportwindow/C_Print_Form5.h"
 
-#include <memory>
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
@@ -16,6 +14,7 @@
 #include "reportwindow/export/SpreadsheetApps.h"
 #include "reportwindow/preview/U_Preview.h"
 #include "ui/ErrorHandling.h"
+#include "ui/ScopeGuard.h"
 
 namespace orbex::reportwindow {
 
@@ -211,8 +210,7 @@ bool TF_Print_Form5::FormKeyPress(QWidget* focus, QKeyEvent* event)
 
 void TF_Print_Form5::Preview(QObject*, engine::Report& Report)
 {
-    const std::unique_ptr<TF_Preview> F_Preview(new TF_Preview(nullptr));
-    F_Preview->Execute(&Report);
+    runPreview(Report);
 }
 
 void TF_Print_Form5::ExecutaVisualiza(QObject* sender)
@@ -233,13 +231,8 @@ void TF_Print_Form5::executa(const ClickHandler& handler, QObject* sender)
     if (m_botaoClicado)
         ui::abortSilently();
     m_botaoClicado = true;
-    try {
-        handler(sender);
-    } catch (...) {
-        m_botaoClicado = false;
-        throw;
-    }
-    m_botaoClicado = false;
+    const ui::ScopeGuard solta([this] { m_botaoClicado = false; });
+    handler(sender);
 }
 
 } // namespace orbex::reportwindow

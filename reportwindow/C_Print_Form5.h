@@ -67,9 +67,9 @@ public:
     // True while a report command started from B_Visualiza or B_Imprime is running.
     bool BotaoClicado() const { return m_botaoClicado; }
 
-    // Shows `Report` in a new preview window `F_Preview` (a top-level window, modal) and
-    // returns when the user closes it; the window is deleted also when Execute fails.
-    // `Sender` is not used.
+    // Shows `Report` in a new preview window `F_Preview` (a top-level window, modal, see
+    // runPreview) and returns when the user closes it; the window is deleted also when
+    // Execute fails. `Sender` is not used.
     void Preview(QObject* Sender, engine::Report& Report);
 
     // Writes the rows of `Q_Registro` (every field) to the workbook `caminho`, used as given:

@@ -94,7 +94,7 @@ void TF_Print_Form5::exportar_excel(db::Query& Q_Registro, const QString& caminh
 void TF_Print_Form5::exportar_pdf(engine::Report& ppRelatorio, const QString& caminho)
 {
     // A target that cannot take the file is refused before the question and before any page
-    // is made; the report's "PDFFile" device writes through the module's safe writer, so the
+    // is made; the report's PDF-file device writes through the module's safe writer, so the
     // file appears, or replaces an older one, only once complete.
     const QString problem = fileout::SafeFileWriter::targetProblem(caminho);
     if (!problem.isEmpty())

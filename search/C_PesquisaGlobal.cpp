@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +21,7 @@
 #include "search/PesquisaBase.h"
 #include "search/SearchLogic.h"
 #include "ui/ErrorHandling.h"
+#include "ui/ScopeGuard.h"
 #include "ui/UiServices.h"
 
 namespace orbex {
@@ -71,18 +71,12 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_DialogoConfirmavel(pa
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(426, 336);
 
-    m_query = new db::Query(this);
-    m_query->setObjectName(QStringLiteral("Query"));
-    m_query->setDatabaseName(QStringLiteral("Data_Base"));
-
     const BarraPesquisa barra = montaBarraPesquisa(this);
     m_bar = barra.bar;
     m_ok = barra.ok;
     m_cancela = barra.cancela;
 
-    m_panel = new QFrame(this);
-    m_panel->setObjectName(QStringLiteral("Panel1"));
-    m_panel->setFrameShape(QFrame::StyledPanel);
+    m_panel = montaPainelPesquisa(this);
     m_label = new QLabel(QStringLiteral("Modo de Pesquisa:"), m_panel);
     m_label->setObjectName(QStringLiteral("Label1"));
     m_conteudo = new QRadioButton(QStringLiteral("Conteúdo"), m_panel);
@@ -111,9 +105,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_DialogoConfirmavel(pa
     grade->addWidget(m_word, 1, 0);
     grade->addWidget(m_pesquisa, 1, 1);
 
-    m_grid = new grid::DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setQuery(m_query);
+    // Made after the search panel's controls, which come first when Tab moves the focus.
+    const GradePesquisa listagem = montaGradePesquisa(this);
+    m_query = listagem.query;
+    m_grid = listagem.grid;
 
     empilhaPartes(this, {m_bar.panel, m_panel, m_grid}, m_grid);
 
@@ -121,8 +116,6 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_DialogoConfirmavel(pa
     const MenuGrade menu = montaMenuGrade(this, QStringLiteral("&Pesquisar"));
     m_menu1 = menu.menu;
     m_pesquisar1 = menu.pesquisar1;
-    QAction* ok1 = menu.ok1;
-    QAction* cancela1 = menu.cancela1;
     m_menu2 = new QMenu(this);
     m_menu2->setObjectName(QStringLiteral("PopupMenu2"));
     m_pesquisar2 = m_menu2->addAction(QStringLiteral("&Localizar"));
@@ -130,35 +123,18 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : TF_DialogoConfirmavel(pa
     m_pesquisar2->setShortcut(Qt::Key_Return);
     m_pesquisar2->setShortcutContext(Qt::WidgetShortcut);
 
-    QTableView* table = m_grid->table();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& at) {
-        m_menu1->popup(table->viewport()->mapToGlobal(at));
-    });
-    m_panel->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_panel, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu2->popup(m_panel->mapToGlobal(at)); });
-    m_word->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_word, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu2->popup(m_word->mapToGlobal(at)); });
+    abreMenuEm(m_grid->table(), m_menu1);
+    abreMenuEm(m_panel, m_menu2);
+    abreMenuEm(m_word, m_menu2);
 
-    connect(m_ok, &QToolButton::clicked, this, ui::guarded(m_ok, [this] { B_OKClick(); }));
-    connect(m_cancela, &QToolButton::clicked, this,
-            ui::guarded(m_cancela, [this] { B_CancelaClick(); }));
+    ligaConfirmacao(barra, menu);
     connect(m_pesquisa, &QPushButton::clicked, this,
             ui::guarded(m_pesquisa, [this] { B_PesquisaClick(); }));
     connect(m_pesquisar1, &QAction::triggered, this,
             ui::guarded(m_pesquisar1, [this] { B_PesquisaClick(); }));
-    connect(ok1, &QAction::triggered, this, ui::guarded(ok1, [this] { B_OKClick(); }));
-    connect(cancela1, &QAction::triggered, this,
-            ui::guarded(cancela1, [this] { B_CancelaClick(); }));
     connect(m_pesquisar2, &QAction::triggered, this,
             ui::guarded(m_pesquisar2, [this] { Pesquisar2Click(); }));
-    connect(
-        m_grid, &grid::DataGrid::titleClicked, this,
-        ui::guarded(m_grid, [this](int column, const QString&) { OrdenarGrid(m_grid, column); }));
-    connect(m_grid, &grid::DataGrid::rowDoubleClicked, this,
-            ui::guarded(m_grid, [this] { B_OKClick(); }));
+    ligaGrade(m_grid, [this](int column, const QString&) { OrdenarGrid(m_grid, column); });
 
     // The grid's short cuts act in the grid only; Enter in the search panel searches.
     // Esc elsewhere does nothing (the window's close box still cancels).
@@ -200,10 +176,9 @@ QString TF_PesquisaGlobal::padrao() const
 
 QVariant TF_PesquisaGlobal::Open()
 {
-    const FechaAoSair fecha(m_query);
+    const ui::ScopeGuard fecha([this] { m_query->close(); });
 
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centraNaTela(this);
     if (!executa())
         return QVariant();
     // A confirmed call always replaces the stored row: with no row current (an empty

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,6 +17,7 @@
 #include "db/Query.h"
 #include "forms/FormKeys.h"
 #include "ui/ErrorHandling.h"
+#include "ui/ScopeGuard.h"
 
 namespace orbex {
 
@@ -51,15 +51,10 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : TF_PesquisaBase(parent
 
     empilhaPartes(this, {m_bar.panel, m_panel, m_grid}, m_grid);
 
-    m_panel->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_panel, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu2->popup(m_panel->mapToGlobal(at)); });
+    abreMenuEm(m_panel, m_menu2);
     connect(m_pesquisa, &QPushButton::clicked, this,
             ui::guarded(m_pesquisa, [this] { B_PesquisaClick(); }));
-    connect(m_grid, &grid::DataGrid::titleClicked, this,
-            ui::guarded(m_grid, [this](int, const QString& field) { DBGrid1TitleClick(field); }));
-    connect(m_grid, &grid::DataGrid::rowDoubleClicked, this,
-            ui::guarded(m_grid, [this] { B_OKClick(); }));
+    ligaGrade(m_grid, [this](int, const QString& field) { DBGrid1TitleClick(field); });
 
     // Enter in any control of the search panel searches; elsewhere it confirms.
     ligaPesquisa([this](QWidget* focus) { return focus && m_panel->isAncestorOf(focus); },
@@ -69,7 +64,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : TF_PesquisaBase(parent
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField,
                                   int DefaultOperator, pgStyle Style)
 {
-    const FechaAoSair fecha(m_query);
+    const ui::ScopeGuard fecha([this] { m_query->close(); });
 
     m_query->close();
     m_query->setSql(search::montaSql(SQL));
@@ -85,8 +80,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
         selecionaPosicao(m_combo1, DefaultField);
         selecionaPosicao(m_combo2, DefaultOperator);
     }
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centraNaTela(this);
 
     if (!executa())
         return QVariant();

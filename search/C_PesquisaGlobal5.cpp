@@ -16,6 +16,7 @@
 #include "db/Query.h"
 #include "forms/FormKeys.h"
 #include "ui/ErrorHandling.h"
+#include "ui/ScopeGuard.h"
 
 namespace orbex {
 
@@ -31,10 +32,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : TF_PesquisaBase(parent
     dispoePainelEmLinha();
     empilhaPartes(this, {m_bar.panel, m_panel, m_grid}, m_grid);
 
-    connect(m_grid, &grid::DataGrid::titleClicked, this,
-            ui::guarded(m_grid, [this](int, const QString& field) { DBGrid1TitleClick(field); }));
-    connect(m_grid, &grid::DataGrid::rowDoubleClicked, this,
-            ui::guarded(m_grid, [this] { B_OKClick(); }));
+    ligaGrade(m_grid, [this](int, const QString& field) { DBGrid1TitleClick(field); });
 
     // Enter in the word box searches (once); Enter elsewhere confirms.
     ligaPesquisa([this](QWidget* focus) { return focus == m_word; }, [this] { Localizar1Click(); },
@@ -44,7 +42,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : TF_PesquisaBase(parent
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
                                   int DefaultOperator, pgStyle Style, const QString& OrderField)
 {
-    const FechaAoSair fecha(m_query);
+    const ui::ScopeGuard fecha([this] { m_query->close(); });
 
     m_query->close();
     m_query->setSql(search::montaSql(SQL, OrderField));

@@ -23,6 +23,7 @@
 #include "forms/C_Consult_Form5.h"
 #include "forms/FormKeys.h"
 #include "ui/ErrorHandling.h"
+#include "ui/ScopeGuard.h"
 #include "ui/UiServices.h"
 
 namespace orbex {
@@ -134,7 +135,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
 {
     std::unique_ptr<QStringList> lista;
     try {
-        const FechaAoSair fecha(m_query);
+        const ui::ScopeGuard fecha([this] { m_query->close(); });
 
         m_pnlMulti->setVisible(multi());
         m_campoAtivo = parametrosPesquisa.nomeCampoAtivo.toUpper();

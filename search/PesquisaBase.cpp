@@ -1,5 +1,6 @@
 #include "search/PesquisaBase.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,31 +65,73 @@ void empilhaPartes(QWidget* dialog, std::initializer_list<QWidget*> parts, QWidg
         layout->addWidget(part, part == stretch ? 1 : 0);
 }
 
-FechaAoSair::~FechaAoSair()
+GradePesquisa montaGradePesquisa(QWidget* dialog)
 {
-    m_query->close();
+    GradePesquisa g;
+    g.query = new db::Query(dialog);
+    g.query->setObjectName(QStringLiteral("Query"));
+    g.query->setDatabaseName(QStringLiteral("Data_Base"));
+    g.grid = new grid::DataGrid(dialog);
+    g.grid->setObjectName(QStringLiteral("DBGrid1"));
+    g.grid->setQuery(g.query);
+    return g;
+}
+
+QFrame* montaPainelPesquisa(QWidget* dialog)
+{
+    auto* panel = new QFrame(dialog);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    return panel;
+}
+
+void abreMenuEm(QWidget* widget, QMenu* menu)
+{
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A table reports the point on its rows' area, not on the table with its headers.
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+    QWidget* origem = area ? area->viewport() : widget;
+    QObject::connect(widget, &QWidget::customContextMenuRequested, menu,
+                     [menu, origem](const QPoint& at) { menu->popup(origem->mapToGlobal(at)); });
+}
+
+void centraNaTela(QWidget* dialog)
+{
+    if (const QScreen* screen = dialog->screen())
+        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+}
+
+void TF_DialogoConfirmavel::ligaConfirmacao(const BarraPesquisa& barra, const MenuGrade& menu)
+{
+    connect(barra.ok, &QToolButton::clicked, this, ui::guarded(barra.ok, [this] { B_OKClick(); }));
+    connect(barra.cancela, &QToolButton::clicked, this,
+            ui::guarded(barra.cancela, [this] { B_CancelaClick(); }));
+    connect(menu.ok1, &QAction::triggered, this, ui::guarded(menu.ok1, [this] { B_OKClick(); }));
+    connect(menu.cancela1, &QAction::triggered, this,
+            ui::guarded(menu.cancela1, [this] { B_CancelaClick(); }));
+}
+
+void TF_DialogoConfirmavel::ligaGrade(grid::DataGrid* grade,
+                                      std::function<void(int column, const QString& field)> ordena)
+{
+    connect(grade, &grid::DataGrid::titleClicked, this, ui::guarded(grade, std::move(ordena)));
+    connect(grade, &grid::DataGrid::rowDoubleClicked, this,
+            ui::guarded(grade, [this] { B_OKClick(); }));
 }
 
 TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : TF_DialogoConfirmavel(parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
 
-    m_query = new db::Query(this);
-    m_query->setObjectName(QStringLiteral("Query"));
-    m_query->setDatabaseName(QStringLiteral("Data_Base"));
-
     const BarraPesquisa barra = montaBarraPesquisa(this);
     m_bar = barra.bar;
     m_ok = barra.ok;
     m_cancela = barra.cancela;
 
-    m_grid = new grid::DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setQuery(m_query);
-
-    m_panel = new QFrame(this);
-    m_panel->setObjectName(QStringLiteral("Panel1"));
-    m_panel->setFrameShape(QFrame::StyledPanel);
+    const GradePesquisa grade = montaGradePesquisa(this);
+    m_query = grade.query;
+    m_grid = grade.grid;
+    m_panel = montaPainelPesquisa(this);
 
     m_combo1 = new QComboBox(m_panel);
     m_combo1->setObjectName(QStringLiteral("ComboBox1"));
@@ -119,21 +163,9 @@ TF_PesquisaBase::TF_PesquisaBase(QWidget* parent) : TF_DialogoConfirmavel(parent
     m_localizar1->setShortcut(Qt::Key_Return);
     m_localizar1->setShortcutContext(Qt::WidgetShortcut);
 
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu1->popup(mapToGlobal(at)); });
-    QTableView* table = m_grid->table();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& at) {
-        m_menu1->popup(table->viewport()->mapToGlobal(at));
-    });
-
-    connect(m_ok, &QToolButton::clicked, this, ui::guarded(m_ok, [this] { B_OKClick(); }));
-    connect(m_cancela, &QToolButton::clicked, this,
-            ui::guarded(m_cancela, [this] { B_CancelaClick(); }));
-    connect(m_ok1, &QAction::triggered, this, ui::guarded(m_ok1, [this] { B_OKClick(); }));
-    connect(m_cancela1, &QAction::triggered, this,
-            ui::guarded(m_cancela1, [this] { B_CancelaClick(); }));
+    abreMenuEm(this, m_menu1);
+    abreMenuEm(m_grid->table(), m_menu1);
+    ligaConfirmacao(barra, menu);
 }
 
 TF_PesquisaBase::~TF_PesquisaBase() = default;
@@ -268,9 +300,7 @@ void TF_PesquisaBase::dispoePainelEmLinha()
 void TF_PesquisaBase::ligaPesquisa(std::function<bool(QWidget*)> enterPesquisa,
                                    std::function<void()> localizar1, std::function<void()> pesquisa)
 {
-    m_word->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_word, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu2->popup(m_word->mapToGlobal(at)); });
+    abreMenuEm(m_word, m_menu2);
     connect(m_pesquisar1, &QAction::triggered, this, ui::guarded(m_pesquisar1, pesquisa));
     connect(m_localizar1, &QAction::triggered, this, ui::guarded(m_localizar1, localizar1));
     m_keys = new forms::KeyPreview(

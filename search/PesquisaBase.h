@@ -59,22 +59,27 @@ MenuGrade montaMenuGrade(QWidget* dialog, const QString& textoPesquisa);
 // (not the count of days the query holds them as), null for NULL.
 QVariant valorTipado(db::Field& field);
 
+// The listing every search dialog shows: its query "Query" on "Data_Base" and the grid
+// "DBGrid1" over it.
+struct GradePesquisa
+{
+    db::Query* query = nullptr;
+    grid::DataGrid* grid = nullptr;
+};
+GradePesquisa montaGradePesquisa(QWidget* dialog);
+
+// The frame "Panel1" that holds a dialog's search controls.
+QFrame* montaPainelPesquisa(QWidget* dialog);
+
+// `menu` pops up where the user asks for a context menu on `widget` (on a table's rows, at
+// the row clicked).
+void abreMenuEm(QWidget* widget, QMenu* menu);
+
+// Centres `dialog` on its screen, where each search opens.
+void centraNaTela(QWidget* dialog);
+
 // Stacks a dialog's parts from top to bottom, edge to edge; `stretch` takes the height left.
 void empilhaPartes(QWidget* dialog, std::initializer_list<QWidget*> parts, QWidget* stretch);
-
-// Closes a dialog's query however the call that opened it ends, so nothing stays open
-// between two calls.
-class FechaAoSair
-{
-public:
-    explicit FechaAoSair(db::Query* query) : m_query(query) { }
-    ~FechaAoSair();
-    FechaAoSair(const FechaAoSair&) = delete;
-    FechaAoSair& operator=(const FechaAoSair&) = delete;
-
-private:
-    db::Query* m_query;
-};
 
 // A search dialog that ends confirmed or cancelled: OK and Cancel (the close box too) end
 // its modal run, and executa tells which it was.
@@ -92,6 +97,12 @@ protected:
     // Runs the dialog modally; true when confirmed.
     bool executa();
     void closeEvent(QCloseEvent* event) override;
+
+    // OK and Cancel, from the tool bar and from the grid's menu, end the dialog.
+    void ligaConfirmacao(const BarraPesquisa& barra, const MenuGrade& menu);
+    // A click on a column title runs `ordena`; a double-click on a row confirms.
+    void ligaGrade(grid::DataGrid* grade,
+                   std::function<void(int column, const QString& field)> ordena);
 
 private:
     bool m_confirmado = false;

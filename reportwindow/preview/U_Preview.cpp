@@ -5,6 +5,7 @@
 #include "engine/Viewer.h"
 #include "forms/ToolIcons.h"
 #include "ui/ErrorHandling.h"
+#include "ui/ScopeGuard.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -288,11 +289,7 @@ void TF_Preview::Execute(engine::Report* report)
     ppViewer1->setReport(report);
     // Detach also when the modal loop is left by an exception, so the report never keeps
     // a device of a window about to be deleted.
-    struct Detach
-    {
-        engine::Viewer* viewer;
-        ~Detach() { viewer->setReport(nullptr); }
-    } detach{ppViewer1};
+    const ui::ScopeGuard detach([this] { ppViewer1->setReport(nullptr); });
 
     // A modal loop of our own instead of QDialog::exec: the pages are generated as the page
     // field gets the focus, which can happen while show() is still running and lets events
@@ -493,9 +490,13 @@ void TF_Preview::Sair1Click()
     B_Sair->click();
 }
 
+QPointer<TF_Preview> F_Preview;
+
 void runPreview(engine::Report& report, QWidget* parent)
 {
+    // F_Preview empties itself as the window is deleted.
     const std::unique_ptr<TF_Preview> window(new TF_Preview(parent));
+    F_Preview = window.get();
     window->Execute(&report);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QComboBox;
 class QLabel;
@@ -101,8 +102,15 @@ private:
     bool Executed = false;
 };
 
-// Creates a preview window (owned by nothing, parented to `parent` for placement), runs
-// Execute and deletes the window, also when Execute throws.
+// The preview window of the running preview command; empty otherwise. Set by runPreview,
+// the one way the report windows open a preview, so a caller (a test, the headless run)
+// can reach the open window.
+extern QPointer<TF_Preview> F_Preview;
+
+// Creates a preview window (owned by nothing, parented to `parent` for placement) as
+// F_Preview, runs Execute and deletes the window, also when Execute throws. The caller's
+// own clean-up (closing the report's query) belongs in a scope around the call: it then
+// runs once the window is gone, whichever way the call ends.
 void runPreview(engine::Report& report, QWidget* parent = nullptr);
 
 } // namespace orbex::reportwindow

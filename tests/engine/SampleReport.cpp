@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include "r210/R210Layout.h"
+
 namespace orbex::engine::sample {
 
 namespace {
@@ -11,8 +13,8 @@ QFont arial(double size, bool bold = false, bool italic = false)
     return reportFont(QStringLiteral("Arial"), size, bold, italic);
 }
 
-const QString kWeight = QStringLiteral("#,0.000;-#,0.000");
-const QString kCount = QStringLiteral("#,0;-#,0");
+const QString kWeight = r210::formatoPeso();
+const QString kCount = r210::formatoQuantidade();
 
 } // namespace
 
@@ -49,7 +51,7 @@ void buildLayout(ReportDefinition& r)
     Band& ph = r.pageHeader;
     ph.setHeightMm(46.3);
     Item* logo = ph.addImage(QRectF(0.3, 0.3, 42.1, 18.3));
-    logo->name = QStringLiteral("ppImage1");
+    logo->name = r210::kItemLogotipo;
     ph.addLabel(QRectF(0, 13.0, width, 6), QStringLiteral("Controle de Amostras Produção"),
                 arial(14, true), Qt::AlignRight);
     ph.addLine(QRectF(0, 19.3, width, 0));
@@ -63,44 +65,24 @@ void buildLayout(ReportDefinition& r)
         ph.addField(QRectF(21.4, top, 81.5, 3.2), QString::fromLatin1(values[i]),
                     arial(7, false, true));
     }
-    ph.addCheckBox(QRectF(145.0, 20.1, 3.7, 4.2), true)->name = QStringLiteral("ppchkSorteados");
+    ph.addCheckBox(QRectF(145.0, 20.1, 3.7, 4.2), true)->name = r210::kItemSorteados;
     ph.addLabel(QRectF(149.8, 20.9, 40, 3.2), QStringLiteral("Sorteados"), arial(7, false, true));
-    ph.addCheckBox(QRectF(145.0, 23.8, 3.7, 4.2), false)->name = QStringLiteral(
-        "ppChkSorteadosSemColeta");
+    ph.addCheckBox(QRectF(145.0, 23.8, 3.7, 4.2), false)->name = r210::kItemSorteadosSemColeta;
     ph.addLabel(QRectF(149.8, 24.6, 47, 3.2), QStringLiteral("Sorteados sem Apontamento Coleta"),
                 arial(7, false, true));
     ph.addShape(QRectF(183.4, 36.8, 14.3, 5.0), QColor(215, 215, 215));
     ph.addLabel(QRectF(186.5, 37.3, 10, 4.2), QStringLiteral("R210"), arial(10, true));
     ph.addLine(QRectF(0, 41.8, width, 0));
 
-    struct Column
-    {
-        const char* heading;
-        const char* field;
-        double left;
-        double width;
-        bool right;
-        bool weight;
-    };
-    const Column columns[] = {
-        {"Sequência", "SEQUENCIA_ETIQUETA", 2.1, 10.3, true, false},
-        {"Pré-Etiqueta", "ETIQUETA", 13.2, 27.3, false, false},
-        {"Data Pré-Etiqueta", "DATA_PRE_ETIQUETA", 41.8, 23.8, false, false},
-        {"Usuário", "USUARIO_PRE_ETIQUETA", 65.9, 14.0, false, false},
-        {"Peso", "PESO_LIQUIDO", 81.2, 15.3, true, true},
-        {"Data Apontamento Coleta", "DATA_COLETA_AMOSTRA", 98.7, 28.0, false, false},
-        {"Usuário Coleta", "USUARIO_COLETA_AMOSTRA", 130.7, 18.5, false, false},
-        {"Testeira", "NUMERO_CAIXA", 150.3, 18.5, false, false},
-        {"Peso", "PESO", 167.2, 15.6, true, true},
-        {"Dif.", "DIFERENCA_PESO", 183.9, 13.2, true, true},
-    };
+    // The detail columns are R210's own, so what the engine is measured and checked on is
+    // what the plants print.
     r.detail.setHeightMm(3.4);
-    for (const Column& c : columns) {
-        const Qt::Alignment align = c.right ? Qt::AlignRight : Qt::AlignLeft;
-        ph.addLabel(QRectF(c.left, 42.6, c.width, 3.2), QString::fromUtf8(c.heading),
-                    arial(7, true), align);
-        r.detail.addField(QRectF(c.left, 0.2, c.width, 3.0), QString::fromLatin1(c.field), arial(7),
-                          align, c.weight ? kWeight : QString());
+    for (const r210::ColunaR210& c : r210::kColunasR210) {
+        const Qt::Alignment align = c.direita ? Qt::AlignRight : Qt::AlignLeft;
+        ph.addLabel(QRectF(c.left, 42.6, c.width, 3.2), QString::fromUtf8(c.titulo), arial(7, true),
+                    align);
+        r.detail.addField(QRectF(c.left, 0.2, c.width, 3.0), QString::fromLatin1(c.campo), arial(7),
+                          align, c.peso ? kWeight : QString());
     }
     ph.addLine(QRectF(0, 46.0, width, 0));
 

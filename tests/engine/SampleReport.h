@@ -6,8 +6,9 @@
 namespace orbex::engine::sample {
 
 // A sample-control report laid out like R210 (header with filters and check boxes, a group
-// per lot with header and totals, ten columns a line, summary, footer with page N of M),
-// for tests and benchmarks of the engine.
+// per lot with header and totals, R210's ten detail columns and item names, summary, footer
+// with page N of M), for tests and benchmarks of the engine. It stays a layout of its own
+// (no kept-together lots, thin lines) because its stored golden pages check the engine.
 void buildLayout(ReportDefinition& report);
 
 // The data columns that layout reads.

@@ -518,6 +518,42 @@ TEST_P(R210Window, ExportarRunsTheQueryAndOpensTheExportDialog)
     EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
 }
 
+// The headless commands leave the report query closed and reading both ways again, whether
+// the file was written or the command failed on its way.
+TEST_P(R210Window, HeadlessCommandsCloseTheQueryHoweverTheyEnd)
+{
+    abre();
+    escolheLinha(QStringLiteral("Desossa A"));
+    datasDoFixture();
+    const test::TempDir dir;
+    struct Caso
+    {
+        const char* arquivo;
+        bool pdf;
+        bool gravado;
+    };
+    const Caso casos[] = {{"r210.pdf", true, true},
+                          {"sem-pasta/r210.pdf", true, false},
+                          {"r210.xlsx", false, true},
+                          {"sem-pasta/r210.xlsx", false, false}};
+    for (const Caso& c : casos) {
+        const QString alvo = dir.path(QString::fromLatin1(c.arquivo));
+        bool falhou = false;
+        try {
+            if (c.pdf)
+                w->geraPdf(alvo);
+            else
+                falhou = !w->geraPlanilha(alvo).isEmpty();
+        } catch (const std::exception&) {
+            falhou = true;
+        }
+        EXPECT_EQ(falhou, !c.gravado) << c.arquivo;
+        EXPECT_EQ(QFileInfo::exists(alvo), c.gravado) << c.arquivo;
+        EXPECT_FALSE(w->Q_Relatorio()->isActive()) << c.arquivo;
+        EXPECT_FALSE(w->Q_Relatorio()->isUniDirectional()) << c.arquivo;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, R210Window,
                          ::testing::Values(test::odbc::Path::Embedded, test::odbc::Path::Odbc),
                          [](const auto& info) { return test::odbc::pathName(info.param); });

@@ -124,7 +124,7 @@ TEST(PdfOutline, EachEntryOpensItsPageAtTheLotsHeader)
 {
     test::TempDir dir;
     Sample s(400, 23); // 18 lots, most starting mid-page
-    s.report.setDeviceType("PDFFile");
+    s.report.setDeviceType(engine::Report::Device::PdfFile);
     s.report.setTextFileName(dir.path("lotes.pdf"));
     s.report.print();
     const std::vector<PdfBookmark> headers = lotHeadersOf(s.report);
