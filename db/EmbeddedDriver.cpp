@@ -1,5 +1,8 @@
 #include "db/EmbeddedDriver.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/DatabaseError.h"
@@ -36,11 +39,18 @@ public:
     // session of the connection's own.
     void check() const
     {
-        if (m_session
-            && (!server::Session::isLive(m_session) || m_session->connection() != m_connection))
+        if (!m_session)
+            return;
+        // Checked before every row: the registry of live sessions is asked again only when
+        // some session has ended since the adopted one was last found live.
+        const std::uint64_t ended = server::Session::endedCount();
+        if (ended == m_liveWhileEnded)
+            return;
+        if (!server::Session::isLive(m_session) || m_session->connection() != m_connection)
             throw DatabaseError(QStringLiteral(
                 "A sessão do servidor Orbex recebida do sistema foi fechada; o sistema precisa "
                 "repassar uma sessão aberta (DBSync) antes de continuar."));
+        m_liveWhileEnded = ended;
     }
 
     server::Session& get() const
@@ -52,6 +62,8 @@ public:
 private:
     server::Session* m_session = nullptr;
     sqlite3* m_connection = nullptr;
+    // The ended-session count at which the session was last found live; none yet.
+    mutable std::uint64_t m_liveWhileEnded = std::numeric_limits<std::uint64_t>::max();
 };
 
 FieldType fieldType(server::ColumnType type)

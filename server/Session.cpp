@@ -1,5 +1,6 @@
 #include "server/Session.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,7 @@ struct LiveSessions
 {
     std::mutex mutex;
     std::unordered_set<const void*> sessions;
+    std::atomic<std::uint64_t> ended{0};
 };
 
 LiveSessions& liveSessions()
@@ -52,6 +54,7 @@ Session::~Session()
     LiveSessions& live = liveSessions();
     const std::lock_guard lock(live.mutex);
     live.sessions.erase(static_cast<const void*>(this));
+    live.ended.fetch_add(1, std::memory_order_release);
 }
 
 bool Session::isLive(const void* handle)
@@ -61,6 +64,11 @@ bool Session::isLive(const void* handle)
     LiveSessions& live = liveSessions();
     const std::lock_guard lock(live.mutex);
     return live.sessions.count(handle) != 0;
+}
+
+std::uint64_t Session::endedCount()
+{
+    return liveSessions().ended.load(std::memory_order_acquire);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,10 @@ public:
     // a session, or whose session has gone, is not: the module adopts a handed-over pointer
     // as a session only when this says so, without ever reading through it.
     static bool isLive(const void* handle);
+    // How many sessions of this process have ended so far. A session found live stays live
+    // while this count is unchanged, so a caller that checks before every row asks isLive
+    // again only after some session has ended.
+    static std::uint64_t endedCount();
 
     // Oracle-dialect text in; throws OracleError for a statement the server cannot run.
     // The translation is made once per text and kept by the session. A statement must not
