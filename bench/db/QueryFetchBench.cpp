@@ -154,7 +154,7 @@ void measure(const char* title, sqlite3* raw, const std::string& rawSql, const Q
     // Whole result: runs interleaved, best of each.
     std::vector<double> rawTimes, queryTimes, sessionTimes;
     Totals a, b, c;
-    const int runs = qEnvironmentVariableIntValue("ORBEX_BENCH_FIRST_ONLY") ? 1 : 3;
+    const int runs = qEnvironmentVariableIntValue("ORBEX_BENCH_FIRST_ONLY") ? 1 : 7;
     for (int run = 0; run < runs; ++run) {
         rawTimes.push_back(seconds([&] { a = rawFetch(raw, rawSql); }));
         queryTimes.push_back(seconds([&] { b = queryFetch(q); }));
@@ -181,7 +181,7 @@ void measure(const char* title, sqlite3* raw, const std::string& rawSql, const Q
     const double sessionOne = median(sessionFirst);
 
     std::printf("%s\n", title);
-    std::printf("  all %ld rows: raw %.3f s, Query %.3f s, ratio %.2f (goal <= 1.3)\n", a.rows,
+    std::printf("  all %ld rows: raw %.3f s, Query %.3f s, ratio %.2f (goal <= 1.1)\n", a.rows,
                 rawBest, queryBest, queryBest / rawBest);
     std::printf("  open + first row: raw %.1f us, Query %.1f us, ratio %.2f (goal <= 2)\n",
                 rawOne * 1e6, queryOne * 1e6, queryOne / rawOne);
