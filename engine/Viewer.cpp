@@ -677,35 +677,32 @@ void Viewer::updateSearchResult()
         m_searchResult->setText(text);
 }
 
-void Viewer::findNext()
+bool Viewer::readyToStepThroughHits()
 {
     const QString box = m_searchEdit->text();
     if (!box.isEmpty() && box != m_state->search.text()) {
         startSearch(box);
-        return;
+        return false;
     }
     if (m_state->search.text().isEmpty()) {
         showSearch();
-        return;
+        return false;
     }
-    if (searchHitCount() > 0)
+    return searchHitCount() > 0;
+}
+
+void Viewer::findNext()
+{
+    if (readyToStepThroughHits())
         goToHit((m_state->currentHit + 1) % searchHitCount());
 }
 
 void Viewer::findPrevious()
 {
-    const QString box = m_searchEdit->text();
-    if (!box.isEmpty() && box != m_state->search.text()) {
-        startSearch(box);
+    if (!readyToStepThroughHits())
         return;
-    }
-    if (m_state->search.text().isEmpty()) {
-        showSearch();
-        return;
-    }
     const int n = searchHitCount();
-    if (n > 0)
-        goToHit(m_state->currentHit <= 0 ? n - 1 : m_state->currentHit - 1);
+    goToHit(m_state->currentHit <= 0 ? n - 1 : m_state->currentHit - 1);
 }
 
 int Viewer::searchHitPage(int index) const

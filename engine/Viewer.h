@@ -173,6 +173,9 @@ private:
     void updatePageStatus();
     void showPage(int page, bool forceSignal);
     void goToHit(int index);
+    // Before a step to the next or previous hit: searches a new text from the box, or shows
+    // the box when nothing was searched; true when there are hits to step through.
+    bool readyToStepThroughHits();
     void onSearchSlice(int hitsBefore);
     void onSearchProgress(int hitsBefore);
     void onSearchFinished();

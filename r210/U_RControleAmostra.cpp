@@ -327,46 +327,38 @@ void TF_RControleAmostra::edtDataExit(controls::TDateEdit* data)
 
 void TF_RControleAmostra::edtOrdemProducaoExit()
 {
-    if (edtOrdemProducao->value() == 0) {
-        txtOrdemProducao->setText(r210::todas());
-        return;
-    }
-    // Without a line no production order can belong to it: nothing is sent to the server,
-    // which would reject the statement.
-    QVariant descricao;
-    if (temLinha()) {
-        const r210::BuscaR210 b = r210::buscaOrdemProducao(filtros());
-        descricao = BuscaCampo(b.tabela, b.campo, b.chave, b.condicao, b.valor);
-    }
-    if (!ehNulo(descricao)) {
-        txtOrdemProducao->setText(descricao.toString());
-        return;
-    }
-    naoEncontrado(r210::msgOrdemProducao());
-    edtOrdemProducao->setFocus(Qt::OtherFocusReason);
-    edtOrdemProducao->setValue(0);
-    txtOrdemProducao->setText(r210::todas());
+    validaOrdem(edtOrdemProducao, txtOrdemProducao, &r210::buscaOrdemProducao,
+                r210::msgOrdemProducao());
 }
 
 void TF_RControleAmostra::edtOrdemVendaExit()
 {
-    if (edtOrdemVenda->value() == 0) {
-        txtOrdemVenda->setText(r210::todas());
+    validaOrdem(edtOrdemVenda, txtOrdemVenda, &r210::buscaOrdemVenda, r210::msgOrdemVenda());
+}
+
+void TF_RControleAmostra::validaOrdem(controls::TNumEdit* campo, QLabel* descricaoCampo,
+                                      r210::BuscaR210 (*busca)(const r210::FiltrosR210&),
+                                      const QString& mensagem)
+{
+    if (campo->value() == 0) {
+        descricaoCampo->setText(r210::todas());
         return;
     }
+    // Without a line no order can belong to it: nothing is sent to the server, which would
+    // reject the statement.
     QVariant descricao;
     if (temLinha()) {
-        const r210::BuscaR210 b = r210::buscaOrdemVenda(filtros());
+        const r210::BuscaR210 b = busca(filtros());
         descricao = BuscaCampo(b.tabela, b.campo, b.chave, b.condicao, b.valor);
     }
     if (!ehNulo(descricao)) {
-        txtOrdemVenda->setText(descricao.toString());
+        descricaoCampo->setText(descricao.toString());
         return;
     }
-    naoEncontrado(r210::msgOrdemVenda());
-    edtOrdemVenda->setFocus(Qt::OtherFocusReason);
-    edtOrdemVenda->setValue(0);
-    txtOrdemVenda->setText(r210::todas());
+    naoEncontrado(mensagem);
+    campo->setFocus(Qt::OtherFocusReason);
+    campo->setValue(0);
+    descricaoCampo->setText(r210::todas());
 }
 
 void TF_RControleAmostra::edtProdutoExit()

@@ -97,6 +97,10 @@ private:
     void preparaRelatorio() const;
     void abreRelatorio();
     void naoEncontrado(const QString& mensagem);
+    // The exit of an order field: 0 is every order; another number must name an order of
+    // the chosen line, else the field goes back to 0 with the message.
+    void validaOrdem(controls::TNumEdit* campo, QLabel* descricaoCampo,
+                     r210::BuscaR210 (*busca)(const r210::FiltrosR210&), const QString& mensagem);
     // Leaving a date box: a refused text is reported and ends a running command.
     void edtDataExit(controls::TDateEdit* data);
     QVariant pesquisa(const QString& sql, const QString& orderField);
