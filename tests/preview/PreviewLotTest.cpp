@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using namespace orbex;
 using orbex::engine::Report;
@@ -48,8 +49,9 @@ struct LotPlace
     QString title;
 };
 
-// The R210-like sample report: 3,000 samples in lots of 40 make about 75 pages. The lot
-// number's box is narrowed so that every number is printed over two lines.
+// The R210-like sample report: 4,000 samples in lots of 27 make about 75 pages, with lots
+// starting high, low and in the middle of pages. The lot number's box is narrowed so that
+// every number is printed over two lines.
 class PreviewLotTest : public ::testing::Test
 {
 protected:
@@ -63,7 +65,7 @@ protected:
                 item->wordWrap = true;
             }
         }
-        engine::sample::fillRows(m_pipeline, 3000, 40);
+        engine::sample::fillRows(m_pipeline, 4000, 27);
         m_report.setPipeline(&m_pipeline);
         ui::setErrorHandler(
             [this](QObject*, const std::exception& e) { m_errors << ui::errorMessage(e); });
@@ -192,9 +194,14 @@ TEST_F(PreviewLotTest, ClickingALotInTheOutlineShowsItsHeaderAtTheTopOfTheView)
         for (const LotPlace& l : all) {
             if (l.yMm > low->yMm)
                 low = &l;
-            if (l.page > 20 && l.page < 50 && l.yMm > 60 && l.yMm < 120)
+            if (l.page > 20 && l.page < 50 && l.yMm > 60 && l.yMm < 200)
                 high = &l;
         }
+        ASSERT_GT(high->page, 20);
+        ASSERT_GT(high->yMm, 60) << "a lot that starts in the middle of a page";
+        // Where the first lot's header stands in the view; every lot opened away from the
+        // foot of the pages stands there too, within a point.
+        std::optional<double> topOfFirst;
         const LotPlace* cases[] = {&all.front(), high, low, &all.back()};
         for (const LotPlace* lot : cases) {
             SCOPED_TRACE(lot->title.toStdString());
@@ -214,6 +221,10 @@ TEST_F(PreviewLotTest, ClickingALotInTheOutlineShowsItsHeaderAtTheTopOfTheView)
             if (vbar()->value() < vbar()->maximum()) {
                 EXPECT_GE(top, 0) << "the header's top edge is in view";
                 EXPECT_LE(top, 8) << "at the top of the view";
+                if (!topOfFirst)
+                    topOfFirst = top;
+                EXPECT_NEAR(top, *topOfFirst, 1.0 / 72 * 25.4 * pxPerMm())
+                    << "the header at " << lot->yMm << " mm on page " << lot->page;
             } else {
                 // Low on the page: the page scrolls to its foot, the header is in view.
                 EXPECT_GE(top, 0);
